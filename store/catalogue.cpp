@@ -1,0 +1,139 @@
+#include "store/catalogue.h"
+
+#include <sys/stat.h>
+
+namespace store {
+
+namespace {
+
+bool fileExists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// The start-up branch shared by the three tables: open the file, or create it empty first.
+template <typename Define>
+void openOrCreate(TClientDataSet& table, const std::string& path, Define define, bool withGroupIndex)
+{
+    if (fileExists(path)) {
+        table.SetFileName(path);
+        if (withGroupIndex)
+            table.AddIndexDef(kGroupIndex, "Groop", true, true);
+        table.Open();
+        return;
+    }
+    EngineError* failure = nullptr;
+    EngineError created("");
+    try {
+        table.Close();
+        define(table);
+        table.CreateDataSet();
+    } catch (const EngineError& e) {
+        created = e;
+        failure = &created;
+    }
+    // The file is written even when creation failed, so the next start finds it.
+    table.SaveToFile(path);
+    table.SetFileName(path);
+    if (withGroupIndex)
+        table.AddIndexDef(kGroupIndex, "Groop", true, true);
+    table.Open();
+    if (failure)
+        throw *failure;
+}
+
+} // namespace
+
+void DefineGroupFields(TClientDataSet& t)
+{
+    t.ClearFieldDefs();
+    t.AddFieldDef("Groop", FieldType::String, 100);
+}
+
+void DefineSongFields(TClientDataSet& t)
+{
+    t.ClearFieldDefs();
+    t.AddFieldDef("Groop", FieldType::String, 100);
+    t.AddFieldDef("Soong", FieldType::String, 100);
+    t.AddFieldDef("Alboom", FieldType::String, 100);
+    t.AddFieldDef("Style", FieldType::String, 100);
+    t.AddFieldDef("Year", FieldType::String, 4);
+    t.AddFieldDef("Text", FieldType::Memo);
+}
+
+void DefineAlbumFields(TClientDataSet& t)
+{
+    t.ClearFieldDefs();
+    t.AddFieldDef("Groop", FieldType::String, 100);
+    t.AddFieldDef("Alboom", FieldType::String, 100);
+    t.AddFieldDef("Year", FieldType::String, 4);
+}
+
+Catalogue::Catalogue()
+{
+    ClientDataSet2.SetMasterSource(&DataSource1);
+    ClientDataSet3.SetMasterSource(&DataSource1);
+}
+
+Catalogue::~Catalogue()
+{
+    try {
+        CloseTables();
+    } catch (const EngineError&) {
+        // Whoever owns the catalogue reports write failures by calling CloseTables itself first.
+    }
+}
+
+void Catalogue::OpenGroups() { openOrCreate(ClientDataSet1, GroupsPath(), DefineGroupFields, true); }
+void Catalogue::OpenAlbums() { openOrCreate(ClientDataSet3, AlbumsPath(), DefineAlbumFields, false); }
+void Catalogue::OpenSongs() { openOrCreate(ClientDataSet2, SongsPath(), DefineSongFields, false); }
+
+void Catalogue::CloseTables()
+{
+    std::string firstError;
+    for (TClientDataSet* t : {&ClientDataSet1, &ClientDataSet2, &ClientDataSet3}) {
+        try {
+            t->Close();
+        } catch (const EngineError& e) {
+            if (firstError.empty())
+                firstError = e.what();
+        }
+    }
+    if (!firstError.empty())
+        throw EngineError(firstError);
+}
+
+void Catalogue::LinkTables()
+{
+    CloseTables();
+    ClientDataSet2.SetMasterFields("Groop");
+    ClientDataSet2.SetIndexFieldNames("Groop");
+    ClientDataSet3.SetMasterFields("Groop");
+    ClientDataSet3.SetIndexFieldNames("Groop");
+    ClientDataSet1.Open();
+    ClientDataSet2.Open();
+    ClientDataSet3.Open();
+}
+
+void Catalogue::UnlinkTables()
+{
+    CloseTables();
+    ClientDataSet2.SetMasterFields("");
+    ClientDataSet2.SetIndexFieldNames("");
+    ClientDataSet3.SetMasterFields("");
+    ClientDataSet3.SetIndexFieldNames("");
+    ClientDataSet1.Open();
+    ClientDataSet2.Open();
+    ClientDataSet3.Open();
+}
+
+void Catalogue::LocateGroup(const std::string& name)
+{
+    TClientDataSet& g = ClientDataSet1;
+    g.First();
+    while (!g.Eof() && g.FieldByName("Groop").AsString() != name)
+        g.Next();
+}
+
+} // namespace store

@@ -1,0 +1,56 @@
+#pragma once
+// The three catalogue tables, their data sources and files.
+
+#include "store/dataset.h"
+
+#include <string>
+
+namespace store {
+
+inline constexpr const char* kGroupsFile = "Groop.xml";
+inline constexpr const char* kSongsFile = "Soong.xml";
+inline constexpr const char* kAlbumsFile = "AlboomList.xml";
+inline constexpr const char* kGroupIndex = "GroopIndex";
+
+// Defines the fields of each catalogue table on an empty table.
+void DefineGroupFields(TClientDataSet& table);
+void DefineSongFields(TClientDataSet& table);
+void DefineAlbumFields(TClientDataSet& table);
+
+// The catalogue held by the main window: groups (master), songs and albums (details).
+struct Catalogue {
+    Catalogue();
+    Catalogue(const Catalogue&) = delete;
+    Catalogue& operator=(const Catalogue&) = delete;
+    // Closes the tables, writing each one that holds changes; errors are left to CloseTables.
+    virtual ~Catalogue();
+
+    TClientDataSet ClientDataSet1; // groups
+    TClientDataSet ClientDataSet2; // songs
+    TClientDataSet ClientDataSet3; // albums
+    TDataSource DataSource1{&ClientDataSet1};
+    TDataSource DataSource2{&ClientDataSet2};
+    TDataSource DataSource3{&ClientDataSet3};
+    // Folder of the catalogue files, ending with a separator.
+    std::string AppDir;
+
+    std::string GroupsPath() const { return AppDir + kGroupsFile; }
+    std::string SongsPath() const { return AppDir + kSongsFile; }
+    std::string AlbumsPath() const { return AppDir + kAlbumsFile; }
+
+    // Opens each table from its file, or creates the file empty first when it is missing.
+    void OpenGroups();
+    void OpenAlbums();
+    void OpenSongs();
+    // Closes and reopens the three tables with the songs and albums linked to the groups.
+    void LinkTables();
+    // Closes and reopens the three tables with the link lifted: details hold every record.
+    void UnlinkTables();
+    // Closes groups, songs, albums in that order, writing changed ones; throws on the first failure
+    // after still trying the others.
+    void CloseTables();
+    // Moves the groups table to the first group named `name`, stopping at its end.
+    void LocateGroup(const std::string& name);
+};
+
+} // namespace store

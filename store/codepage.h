@@ -1,0 +1,31 @@
+#pragma once
+// Code page 1251 text: every table value is a std::string of 1251 bytes.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace store {
+
+// Unicode code point of each 1251 byte; 0x98, left undefined by the code page, maps to U+0098.
+extern const char16_t kCp1251ToUnicode[256];
+
+// The 1251 byte for a code point, or -1 when the code page has none.
+int UnicodeToCp1251(char32_t cp);
+
+// 1251 bytes to UTF-8.
+std::string Cp1251ToUtf8(std::string_view bytes);
+
+// UTF-8 to 1251 bytes; a character without a 1251 byte (or a broken sequence) becomes '?'.
+std::string Utf8ToCp1251(std::string_view utf8);
+
+// True when the bytes form valid UTF-8.
+bool IsValidUtf8(std::string_view bytes);
+
+// Small Latin a-z and Cyrillic а-я become capitals; every other byte, ё included, stays.
+char UpperChar(char c);
+
+// UpperChar on every byte.
+std::string UpperText(std::string_view text);
+
+} // namespace store

@@ -1,0 +1,30 @@
+#pragma once
+// The XML data-packet file form of a table.
+
+#include "store/dataset.h"
+
+#include <string>
+#include <vector>
+
+namespace store {
+
+// A table as read from a file: its fields and the values of each record (1251 bytes).
+struct DataPacket {
+    std::vector<FieldDef> fields;
+    std::vector<std::vector<std::string>> rows;
+};
+
+// Reads a data-packet file; throws EngineError when it is missing, unreadable or not a data packet.
+DataPacket ReadDataPacket(const std::string& path);
+
+// Parses data-packet text already in memory (the buffer may be modified); `name` is for messages.
+DataPacket ParseDataPacket(std::string& bytes, const std::string& name);
+
+// Renders fields and rows as UTF-8 data-packet text.
+std::string RenderDataPacket(const std::vector<FieldDef>& fields,
+                             const std::vector<const std::vector<std::string>*>& rows);
+
+// Replaces `path` with `content` atomically: temporary file, sync, rename. Throws EngineError.
+void WriteFileAtomically(const std::string& path, const std::string& content);
+
+} // namespace store

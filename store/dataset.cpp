@@ -1,0 +1,688 @@
+#include "store/dataset.h"
+
+#include "store/datapacket.h"
+
+#include <algorithm>
+#include <strings.h>
+
+namespace store {
+
+namespace {
+
+const std::string kEmpty;
+
+bool sameNameNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+std::vector<std::string> splitFields(const std::string& list)
+{
+    std::vector<std::string> names;
+    std::string cur;
+    for (char c : list) {
+        if (c == ';') {
+            if (!cur.empty())
+                names.push_back(cur);
+            cur.clear();
+        } else if (c != ' ') {
+            cur.push_back(c);
+        }
+    }
+    if (!cur.empty())
+        names.push_back(cur);
+    return names;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- TField
+
+const std::string& TField::FieldName() const { return owner_->fields_.at(index_).name; }
+FieldType TField::DataType() const { return owner_->fields_.at(index_).type; }
+int TField::Size() const { return owner_->fields_.at(index_).size; }
+const std::string& TField::AsString() const { return owner_->value(index_); }
+void TField::SetAsString(std::string_view value) const { owner_->setValue(index_, value); }
+bool TField::IsNull() const { return owner_->value(index_).empty(); }
+void TField::Clear() const { owner_->setValue(index_, {}); }
+
+bool TField::CanModify() const
+{
+    return owner_->state_ == DataSetState::Insert || owner_->state_ == DataSetState::Edit;
+}
+
+void TField::Assign(const TField& source) const
+{
+    const std::string copy = source.AsString();
+    SetAsString(copy);
+}
+
+// ---------------------------------------------------------------- TClientDataSet
+
+TClientDataSet::TClientDataSet() = default;
+
+TClientDataSet::~TClientDataSet()
+{
+    detachFromMaster();
+    for (TClientDataSet* d : details_)
+        d->attachedMaster_ = nullptr;
+}
+
+void TClientDataSet::AddFieldDef(const std::string& name, FieldType type, int size)
+{
+    FieldDef def;
+    def.name = name;
+    def.type = type;
+    def.size = size;
+    fieldDefs_.push_back(def);
+}
+
+void TClientDataSet::ClearFieldDefs()
+{
+    fieldDefs_.clear();
+}
+
+void TClientDataSet::CreateDataSet()
+{
+    if (Active())
+        Close();
+    if (fieldDefs_.empty())
+        throw EngineError("Field definitions required");
+    fields_ = fieldDefs_;
+    rows_.clear();
+    changed_ = false;
+    state_ = DataSetState::Browse;
+    buildStructures();
+    attachToMaster();
+    rebuildView();
+    First();
+}
+
+void TClientDataSet::Open()
+{
+    if (Active())
+        return;
+    if (fileName_.empty())
+        throw EngineError("Missing data provider or data packet");
+    loadFromFile(fileName_);
+    state_ = DataSetState::Browse;
+    buildStructures();
+    attachToMaster();
+    rebuildView();
+    First();
+}
+
+void TClientDataSet::loadFromFile(const std::string& path)
+{
+    DataPacket packet = ReadDataPacket(path);
+    fields_ = packet.fields;
+    fieldDefs_ = packet.fields;
+    rows_.clear();
+    rows_.reserve(packet.rows.size());
+    for (auto& values : packet.rows) {
+        auto row = std::make_unique<Row>();
+        row->seq = nextSeq_++;
+        values.resize(fields_.size());
+        row->values = std::move(values);
+        rows_.push_back(std::move(row));
+    }
+    changed_ = false;
+}
+
+void TClientDataSet::Close()
+{
+    if (!Active())
+        return;
+    if (state_ == DataSetState::Insert || state_ == DataSetState::Edit || state_ == DataSetState::SetKey)
+        Cancel();
+    if (changed_ && !fileName_.empty())
+        SaveToFile(fileName_); // throws: the table stays open with its records
+    detachFromMaster();
+    state_ = DataSetState::Inactive;
+    rows_.clear();
+    rows_.shrink_to_fit();
+    view_.clear();
+    view_.shrink_to_fit();
+    buckets_.clear();
+    fields_.clear();
+    cur_ = 0;
+    eof_ = true;
+    changed_ = false;
+    viewIsLinked_ = false;
+    notifyDetails();
+}
+
+void TClientDataSet::SaveToFile(const std::string& path) const
+{
+    checkActive();
+    std::vector<const std::vector<std::string>*> rows;
+    rows.reserve(rows_.size());
+    for (const auto& row : rows_)
+        rows.push_back(&row->values);
+    WriteFileAtomically(path, RenderDataPacket(fields_, rows));
+    if (path == fileName_)
+        const_cast<TClientDataSet*>(this)->changed_ = false;
+}
+
+// ---------------------------------------------------------------- indexes
+
+void TClientDataSet::AddIndexDef(const std::string& name, const std::string& fields, bool primary, bool unique)
+{
+    indexDefs_.push_back(IndexDef{name, fields, primary, unique});
+}
+
+void TClientDataSet::SetIndexName(const std::string& name)
+{
+    if (name == indexName_ && indexFieldNames_.empty())
+        return;
+    if (!name.empty()) {
+        auto it = std::find_if(indexDefs_.begin(), indexDefs_.end(),
+                               [&](const IndexDef& d) { return sameNameNoCase(d.name, name); });
+        if (it == indexDefs_.end())
+            throw EngineError("Index '" + name + "' not found");
+    }
+    checkBrowseMode();
+    indexName_ = name;
+    indexFieldNames_.clear();
+    if (Active()) {
+        const Row* keep = currentRow();
+        buildStructures();
+        rebuildView();
+        positionOn(keep);
+    }
+}
+
+void TClientDataSet::SetIndexFieldNames(const std::string& fields)
+{
+    if (fields == indexFieldNames_)
+        return;
+    checkBrowseMode();
+    indexFieldNames_ = fields;
+    if (!fields.empty())
+        indexName_.clear();
+    if (Active()) {
+        const Row* keep = currentRow();
+        buildStructures();
+        rebuildView();
+        positionOn(keep);
+    }
+}
+
+void TClientDataSet::SetKey()
+{
+    checkActive();
+    checkBrowseMode();
+    keyBuffer_.assign(fields_.size(), std::string());
+    state_ = DataSetState::SetKey;
+}
+
+bool TClientDataSet::GotoKey()
+{
+    checkActive();
+    if (state_ != DataSetState::SetKey)
+        throw EngineError("Dataset not in set-key state");
+    state_ = DataSetState::Browse;
+    std::vector<int> keys = orderFields_;
+    if (keys.empty())
+        throw EngineError("No index currently active");
+    for (size_t i = 0; i < view_.size(); ++i) {
+        bool match = true;
+        for (int k : keys)
+            if (view_[i]->values[k] != keyBuffer_[k]) {
+                match = false;
+                break;
+            }
+        if (match) {
+            cur_ = i;
+            eof_ = false;
+            notifyDetails();
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<int> TClientDataSet::indexFieldsFor(const std::string& list) const
+{
+    std::vector<int> out;
+    for (const std::string& name : splitFields(list)) {
+        const int i = FindField(name);
+        if (i < 0)
+            throw EngineError("Field '" + name + "' not found");
+        out.push_back(i);
+    }
+    return out;
+}
+
+void TClientDataSet::checkUnique(const Row& candidate, const Row* self) const
+{
+    for (const IndexDef& def : indexDefs_) {
+        if (!def.unique && !def.primary)
+            continue;
+        std::vector<int> keys;
+        try {
+            keys = indexFieldsFor(def.fields);
+        } catch (const EngineError&) {
+            continue;
+        }
+        for (const auto& row : rows_) {
+            if (row.get() == self)
+                continue;
+            bool same = true;
+            for (int k : keys)
+                if (row->values[k] != candidate.values[k]) {
+                    same = false;
+                    break;
+                }
+            if (same)
+                throw EngineError("Key violation.");
+        }
+    }
+}
+
+// ---------------------------------------------------------------- view upkeep
+
+void TClientDataSet::buildStructures()
+{
+    orderFields_.clear();
+    bucketField_ = -1;
+    buckets_.clear();
+    if (!Active())
+        return;
+    if (!indexFieldNames_.empty()) {
+        orderFields_ = indexFieldsFor(indexFieldNames_);
+    } else if (!indexName_.empty()) {
+        for (const IndexDef& def : indexDefs_)
+            if (sameNameNoCase(def.name, indexName_))
+                orderFields_ = indexFieldsFor(def.fields);
+    }
+    // Details are keyed by their first index field, so following the master costs one group.
+    if (!indexFieldNames_.empty() && orderFields_.size() == 1) {
+        bucketField_ = orderFields_.front();
+        for (const auto& row : rows_)
+            buckets_[row->values[bucketField_]].push_back(row.get());
+    }
+}
+
+bool TClientDataSet::viewLess(const Row* a, const Row* b) const
+{
+    for (int k : orderFields_) {
+        const int c = a->values[k].compare(b->values[k]);
+        if (c != 0)
+            return c < 0;
+    }
+    return a->seq < b->seq;
+}
+
+bool TClientDataSet::linked() const
+{
+    return attachedMaster_ != nullptr && bucketField_ >= 0;
+}
+
+std::string TClientDataSet::masterKey() const
+{
+    const TClientDataSet* m = attachedMaster_;
+    if (!m || !m->Active())
+        return {};
+    const Row* row = m->currentRow();
+    if (!row)
+        return {};
+    const std::vector<std::string> names = splitFields(masterFields_);
+    if (names.empty())
+        return {};
+    const int i = m->FindField(names.front());
+    return i < 0 ? std::string() : row->values[i];
+}
+
+void TClientDataSet::rebuildView()
+{
+    view_.clear();
+    viewIsLinked_ = false;
+    if (!Active())
+        return;
+    if (linked()) {
+        linkedKey_ = masterKey();
+        viewIsLinked_ = true;
+        auto it = buckets_.find(linkedKey_);
+        if (it != buckets_.end())
+            view_ = it->second;
+    } else if (bucketField_ >= 0) {
+        std::vector<const std::string*> keys;
+        keys.reserve(buckets_.size());
+        for (const auto& [key, bucket] : buckets_)
+            keys.push_back(&key);
+        std::sort(keys.begin(), keys.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
+        view_.reserve(rows_.size());
+        for (const std::string* key : keys) {
+            const Bucket& b = buckets_.at(*key);
+            view_.insert(view_.end(), b.begin(), b.end());
+        }
+    } else {
+        view_.reserve(rows_.size());
+        for (const auto& row : rows_)
+            view_.push_back(row.get());
+        if (!orderFields_.empty())
+            std::stable_sort(view_.begin(), view_.end(),
+                             [this](const Row* a, const Row* b) { return viewLess(a, b); });
+    }
+    if (cur_ >= view_.size())
+        cur_ = view_.empty() ? 0 : view_.size() - 1;
+    eof_ = view_.empty();
+}
+
+void TClientDataSet::positionOn(const Row* row)
+{
+    auto it = std::find(view_.begin(), view_.end(), row);
+    cur_ = it == view_.end() ? 0 : static_cast<size_t>(it - view_.begin());
+    eof_ = view_.empty();
+    notifyDetails();
+}
+
+void TClientDataSet::addToBuckets(Row* row)
+{
+    if (bucketField_ < 0)
+        return;
+    Bucket& b = buckets_[row->values[bucketField_]];
+    auto at = std::lower_bound(b.begin(), b.end(), row, [](const Row* a, const Row* r) { return a->seq < r->seq; });
+    b.insert(at, row);
+}
+
+void TClientDataSet::removeFromBuckets(Row* row)
+{
+    if (bucketField_ < 0)
+        return;
+    auto it = buckets_.find(row->values[bucketField_]);
+    if (it == buckets_.end())
+        return;
+    Bucket& b = it->second;
+    auto at = std::lower_bound(b.begin(), b.end(), row, [](const Row* a, const Row* r) { return a->seq < r->seq; });
+    if (at != b.end() && *at == row)
+        b.erase(at);
+    if (b.empty())
+        buckets_.erase(it);
+}
+
+// ---------------------------------------------------------------- master/detail
+
+void TClientDataSet::SetMasterSource(TDataSource* source)
+{
+    masterSource_ = source;
+    if (Active()) {
+        detachFromMaster();
+        attachToMaster();
+        rebuildView();
+        First();
+    }
+}
+
+void TClientDataSet::SetMasterFields(const std::string& fields)
+{
+    if (fields == masterFields_)
+        return;
+    masterFields_ = fields;
+    if (Active()) {
+        checkBrowseMode();
+        detachFromMaster();
+        attachToMaster();
+        rebuildView();
+        First();
+    }
+}
+
+void TClientDataSet::attachToMaster()
+{
+    detachFromMaster();
+    if (!masterSource_ || !masterSource_->DataSet || masterFields_.empty())
+        return;
+    attachedMaster_ = masterSource_->DataSet;
+    attachedMaster_->details_.push_back(this);
+}
+
+void TClientDataSet::detachFromMaster()
+{
+    if (!attachedMaster_)
+        return;
+    auto& ds = attachedMaster_->details_;
+    ds.erase(std::remove(ds.begin(), ds.end(), this), ds.end());
+    attachedMaster_ = nullptr;
+}
+
+void TClientDataSet::notifyDetails()
+{
+    for (TClientDataSet* d : details_)
+        d->masterChanged();
+}
+
+void TClientDataSet::masterChanged()
+{
+    if (!Active() || !linked())
+        return;
+    const std::string key = masterKey();
+    if (viewIsLinked_ && key == linkedKey_)
+        return;
+    checkBrowseMode();
+    rebuildView();
+    cur_ = 0;
+    eof_ = view_.empty();
+    notifyDetails();
+}
+
+// ---------------------------------------------------------------- navigation
+
+void TClientDataSet::checkActive() const
+{
+    if (!Active())
+        throw EngineError("Cannot perform this operation on a closed dataset");
+}
+
+void TClientDataSet::checkBrowseMode()
+{
+    if (state_ == DataSetState::Insert || state_ == DataSetState::Edit)
+        Post();
+    else if (state_ == DataSetState::SetKey)
+        state_ = DataSetState::Browse;
+}
+
+void TClientDataSet::First()
+{
+    checkActive();
+    checkBrowseMode();
+    cur_ = 0;
+    eof_ = view_.empty();
+    notifyDetails();
+}
+
+void TClientDataSet::Next()
+{
+    checkActive();
+    checkBrowseMode();
+    if (cur_ + 1 < view_.size()) {
+        ++cur_;
+        eof_ = false;
+        notifyDetails();
+    } else {
+        eof_ = true;
+    }
+}
+
+TClientDataSet::Row* TClientDataSet::currentRow() const
+{
+    if (!Active() || view_.empty())
+        return nullptr;
+    return view_[std::min(cur_, view_.size() - 1)];
+}
+
+// ---------------------------------------------------------------- editing
+
+void TClientDataSet::Insert()
+{
+    checkActive();
+    checkBrowseMode();
+    pending_ = std::make_unique<Row>();
+    pending_->values.assign(fields_.size(), std::string());
+    if (linked())
+        pending_->values[bucketField_] = masterKey();
+    state_ = DataSetState::Insert;
+}
+
+void TClientDataSet::Edit()
+{
+    checkActive();
+    if (state_ == DataSetState::Insert || state_ == DataSetState::Edit)
+        return;
+    checkBrowseMode();
+    if (view_.empty()) {
+        Insert();
+        return;
+    }
+    pending_ = std::make_unique<Row>(*currentRow());
+    state_ = DataSetState::Edit;
+}
+
+void TClientDataSet::Post()
+{
+    checkActive();
+    if (state_ == DataSetState::Insert) {
+        checkUnique(*pending_, nullptr);
+        std::unique_ptr<Row> row = std::move(pending_);
+        row->seq = nextSeq_++;
+        Row* raw = row.get();
+        rows_.push_back(std::move(row));
+        addToBuckets(raw);
+        state_ = DataSetState::Browse;
+        changed_ = true;
+        // Place the record where the table's order puts it.
+        if (viewIsLinked_) {
+            if (bucketField_ >= 0 && raw->values[bucketField_] == linkedKey_)
+                view_.push_back(raw);
+        } else if (orderFields_.empty()) {
+            view_.push_back(raw);
+        } else {
+            auto at = std::upper_bound(view_.begin(), view_.end(), raw,
+                                       [this](const Row* a, const Row* b) { return viewLess(a, b); });
+            view_.insert(at, raw);
+        }
+        positionOn(raw);
+    } else if (state_ == DataSetState::Edit) {
+        Row* target = currentRow();
+        checkUnique(*pending_, target);
+        const bool keyMoved = bucketField_ >= 0 && target->values[bucketField_] != pending_->values[bucketField_];
+        bool orderMoved = false;
+        for (int k : orderFields_)
+            orderMoved = orderMoved || target->values[k] != pending_->values[k];
+        if (keyMoved)
+            removeFromBuckets(target);
+        target->values = std::move(pending_->values);
+        pending_.reset();
+        if (keyMoved)
+            addToBuckets(target);
+        state_ = DataSetState::Browse;
+        changed_ = true;
+        if (orderMoved) {
+            view_.erase(view_.begin() + static_cast<long>(cur_));
+            const bool belongs = !viewIsLinked_ || target->values[bucketField_] == linkedKey_;
+            if (belongs) {
+                auto at = std::upper_bound(view_.begin(), view_.end(), target,
+                                           [this](const Row* a, const Row* b) { return viewLess(a, b); });
+                view_.insert(at, target);
+            }
+            positionOn(belongs ? target : nullptr);
+        } else {
+            notifyDetails();
+        }
+    } else if (state_ == DataSetState::SetKey) {
+        state_ = DataSetState::Browse;
+    }
+}
+
+void TClientDataSet::Cancel()
+{
+    if (state_ == DataSetState::Insert || state_ == DataSetState::Edit || state_ == DataSetState::SetKey) {
+        pending_.reset();
+        state_ = DataSetState::Browse;
+    }
+}
+
+void TClientDataSet::Delete()
+{
+    checkActive();
+    if (state_ == DataSetState::Insert) {
+        Cancel();
+        return;
+    }
+    checkBrowseMode();
+    Row* row = currentRow();
+    if (!row)
+        throw EngineError("Cannot perform this operation on an empty dataset");
+    view_.erase(view_.begin() + static_cast<long>(std::min(cur_, view_.size() - 1)));
+    removeFromBuckets(row);
+    auto it = std::lower_bound(rows_.begin(), rows_.end(), row->seq,
+                               [](const std::unique_ptr<Row>& r, uint64_t s) { return r->seq < s; });
+    if (it != rows_.end() && it->get() == row)
+        rows_.erase(it);
+    changed_ = true;
+    if (cur_ >= view_.size())
+        cur_ = view_.empty() ? 0 : view_.size() - 1;
+    eof_ = view_.empty();
+    notifyDetails();
+}
+
+// ---------------------------------------------------------------- fields
+
+int TClientDataSet::FindField(std::string_view name) const
+{
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (sameNameNoCase(fields_[i].name, name))
+            return static_cast<int>(i);
+    return -1;
+}
+
+TField TClientDataSet::Fields(int i)
+{
+    if (i < 0 || i >= FieldCount())
+        throw EngineError("List index out of bounds (" + std::to_string(i) + ")");
+    return TField(this, i);
+}
+
+TField TClientDataSet::FieldByName(std::string_view name)
+{
+    const int i = FindField(name);
+    if (i < 0)
+        throw EngineError("Field '" + std::string(name) + "' not found");
+    return TField(this, i);
+}
+
+const std::string& TClientDataSet::value(int field) const
+{
+    if (state_ == DataSetState::SetKey)
+        return keyBuffer_.at(field);
+    if ((state_ == DataSetState::Insert || state_ == DataSetState::Edit) && pending_)
+        return pending_->values.at(field);
+    const Row* row = currentRow();
+    return row ? row->values.at(field) : kEmpty;
+}
+
+void TClientDataSet::setValue(int field, std::string_view v)
+{
+    const FieldDef& def = fields_.at(field);
+    if (def.type == FieldType::String && def.size > 0 && v.size() > static_cast<size_t>(def.size))
+        v = v.substr(0, static_cast<size_t>(def.size));
+    if (state_ == DataSetState::SetKey) {
+        keyBuffer_.at(field) = std::string(v);
+        return;
+    }
+    if (state_ != DataSetState::Insert && state_ != DataSetState::Edit)
+        throw EngineError("Dataset not in edit or insert mode");
+    std::string& target = pending_->values.at(field);
+    if (def.type == FieldType::Memo) {
+        // XML cannot carry NUL, so a memo never holds it.
+        target.clear();
+        for (char c : v)
+            if (c != '\0')
+                target.push_back(c);
+    } else {
+        target.assign(v);
+    }
+}
+
+} // namespace store

@@ -1,0 +1,205 @@
+#pragma once
+// In-memory table engine with master/detail links and XML data-packet files.
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace store {
+
+// Every failure of the engine: unknown field, unreadable or unwritable file, key violation.
+class EngineError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Field kinds the catalogue uses; Other keeps a foreign type readable and rewritable.
+enum class FieldType { String, Memo, Other };
+
+// One field definition; xmlType/xmlSubtype keep the type as a file named it.
+struct FieldDef {
+    std::string name;
+    FieldType type = FieldType::String;
+    int size = 0;
+    std::string xmlType;
+    std::string xmlSubtype;
+};
+
+// Index definition: name, field list ("Groop" or "A;B"), options.
+struct IndexDef {
+    std::string name;
+    std::string fields;
+    bool primary = false;
+    bool unique = false;
+};
+
+enum class DataSetState { Inactive, Browse, Insert, Edit, SetKey };
+
+class TClientDataSet;
+
+// What a detail table names as its master: a data source over a table.
+class TDataSource {
+public:
+    explicit TDataSource(TClientDataSet* dataSet = nullptr) : DataSet(dataSet) {}
+    TClientDataSet* DataSet = nullptr;
+};
+
+// A handle on one field of a table's current (or pending) record.
+class TField {
+public:
+    TField(TClientDataSet* owner, int index) : owner_(owner), index_(index) {}
+    const std::string& FieldName() const;
+    FieldType DataType() const;
+    int Size() const;
+    int Index() const { return index_; }
+    // The value as 1251 text; empty when null.
+    const std::string& AsString() const;
+    // Stores the value, cut to the field's width; needs insert, edit or set-key state.
+    void SetAsString(std::string_view value) const;
+    bool IsNull() const;
+    void Clear() const;
+    // False on a table that is not in insert or edit state.
+    bool CanModify() const;
+    // Copies another field's value (null stays null).
+    void Assign(const TField& source) const;
+
+private:
+    TClientDataSet* owner_;
+    int index_;
+};
+
+// One table: field definitions, records, a cursor, an optional file, indexes and a master link.
+class TClientDataSet {
+public:
+    TClientDataSet();
+    ~TClientDataSet();
+    TClientDataSet(const TClientDataSet&) = delete;
+    TClientDataSet& operator=(const TClientDataSet&) = delete;
+
+    // --- field definitions ---
+    void AddFieldDef(const std::string& name, FieldType type, int size = 0);
+    void ClearFieldDefs();
+    int FieldDefCount() const { return static_cast<int>(fieldDefs_.size()); }
+    const FieldDef& FieldDefAt(int i) const { return fieldDefs_.at(i); }
+    // Opens an empty table with exactly the defined fields.
+    void CreateDataSet();
+
+    // --- file and lifetime ---
+    void SetFileName(const std::string& path) { fileName_ = path; }
+    const std::string& FileName() const { return fileName_; }
+    // Loads FileName; without one, an already created table just stays open.
+    void Open();
+    // Writes to FileName first when the table holds changes; a failed write keeps it open.
+    void Close();
+    bool Active() const { return state_ != DataSetState::Inactive; }
+    // Writes the whole table in XML form, atomically.
+    void SaveToFile(const std::string& path) const;
+    bool HoldsChanges() const { return changed_; }
+
+    // --- indexes ---
+    void AddIndexDef(const std::string& name, const std::string& fields, bool primary, bool unique);
+    void ClearIndexDefs() { indexDefs_.clear(); }
+    // Orders the table by a defined index ("" for the default order); keeps the current record.
+    void SetIndexName(const std::string& name);
+    const std::string& IndexName() const { return indexName_; }
+    // Orders (and, with MasterFields, links) the table by these fields.
+    void SetIndexFieldNames(const std::string& fields);
+    const std::string& IndexFieldNames() const { return indexFieldNames_; }
+    // Starts entering a search key for the current index.
+    void SetKey();
+    // Moves to the first record matching the entered key; false when none does.
+    bool GotoKey();
+
+    // --- master/detail ---
+    void SetMasterSource(TDataSource* source);
+    TDataSource* MasterSource() const { return masterSource_; }
+    void SetMasterFields(const std::string& fields);
+    const std::string& MasterFields() const { return masterFields_; }
+
+    // --- navigation ---
+    void First();
+    void Next();
+    bool Eof() const { return eof_; }
+    bool IsEmpty() const { return view_.empty(); }
+    int RecordCount() const { return static_cast<int>(view_.size()); }
+
+    // --- editing ---
+    void Insert();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+    DataSetState State() const { return state_; }
+
+    // --- fields of the open table ---
+    int FieldCount() const { return static_cast<int>(fields_.size()); }
+    TField Fields(int i);
+    TField FieldByName(std::string_view name);
+    // -1 when no field has that name (any letter case).
+    int FindField(std::string_view name) const;
+    const FieldDef& FieldAt(int i) const { return fields_.at(i); }
+
+private:
+    friend class TField;
+    struct Row {
+        uint64_t seq = 0;
+        std::vector<std::string> values;
+    };
+    using Bucket = std::vector<Row*>;
+
+    const std::string& value(int field) const;
+    void setValue(int field, std::string_view v);
+    Row* currentRow() const;
+    void checkActive() const;
+    void checkBrowseMode();
+    void requireEditing(const char* what) const;
+
+    void loadFromFile(const std::string& path);
+    void buildStructures();
+    void rebuildView();
+    void positionOn(const Row* row);
+    void addToBuckets(Row* row);
+    void removeFromBuckets(Row* row);
+    std::vector<int> indexFieldsFor(const std::string& fields) const;
+    bool viewLess(const Row* a, const Row* b) const;
+    bool linked() const;
+    std::string masterKey() const;
+    void masterChanged();
+    void notifyDetails();
+    void attachToMaster();
+    void detachFromMaster();
+    void checkUnique(const Row& candidate, const Row* self) const;
+
+    std::vector<FieldDef> fieldDefs_;
+    std::vector<FieldDef> fields_;
+    std::vector<IndexDef> indexDefs_;
+    std::string fileName_;
+    std::string indexName_;
+    std::string indexFieldNames_;
+    std::string masterFields_;
+    TDataSource* masterSource_ = nullptr;
+    TClientDataSet* attachedMaster_ = nullptr;
+    std::vector<TClientDataSet*> details_;
+
+    std::vector<std::unique_ptr<Row>> rows_;   // engine order (ascending seq)
+    std::vector<Row*> view_;                   // what the table holds now, in its order
+    std::vector<int> orderFields_;             // fields that order the view; empty: engine order
+    int bucketField_ = -1;                     // field the detail buckets are keyed by
+    std::unordered_map<std::string, Bucket> buckets_;
+    std::string linkedKey_;
+    bool viewIsLinked_ = false;
+    uint64_t nextSeq_ = 1;
+
+    size_t cur_ = 0;
+    bool eof_ = true;
+    DataSetState state_ = DataSetState::Inactive;
+    std::unique_ptr<Row> pending_;
+    std::vector<std::string> keyBuffer_;
+    bool changed_ = false;
+};
+
+} // namespace store

@@ -1,0 +1,364 @@
+#include "store/codepage.h"
+#include "store/dataset.h"
+
+#include "common/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace store;
+
+namespace {
+
+void defineSongs(TClientDataSet& t)
+{
+    t.AddFieldDef("Groop", FieldType::String, 100);
+    t.AddFieldDef("Soong", FieldType::String, 100);
+    t.AddFieldDef("Year", FieldType::String, 4);
+    t.AddFieldDef("Text", FieldType::Memo);
+}
+
+void add(TClientDataSet& t, const std::string& group, const std::string& song, const std::string& text = {})
+{
+    t.Insert();
+    t.FieldByName("Groop").SetAsString(group);
+    t.FieldByName("Soong").SetAsString(song);
+    t.FieldByName("Text").SetAsString(text);
+    t.Post();
+}
+
+std::vector<std::string> walk(TClientDataSet& t, const char* field)
+{
+    std::vector<std::string> out;
+    for (t.First(); !t.Eof(); t.Next())
+        out.push_back(t.FieldByName(field).AsString());
+    return out;
+}
+
+} // namespace
+
+TEST(Dataset, CreatesEmptyTableWithItsFieldsAndFindsThemInAnyCase)
+{
+    TClientDataSet t;
+    defineSongs(t);
+    t.CreateDataSet();
+    EXPECT_TRUE(t.Active());
+    EXPECT_EQ(t.RecordCount(), 0);
+    EXPECT_TRUE(t.Eof());
+    ASSERT_EQ(t.FieldCount(), 4);
+    EXPECT_EQ(t.Fields(3).FieldName(), "Text");
+    EXPECT_EQ(t.FieldByName("text").Index(), 3);
+    EXPECT_EQ(t.FieldByName("GROOP").Index(), 0);
+    try {
+        t.FieldByName("Title");
+        FAIL() << "no error for an unknown field";
+    } catch (const EngineError& e) {
+        EXPECT_STREQ(e.what(), "Field 'Title' not found");
+    }
+}
+
+TEST(Dataset, InsertEditCancelDeleteAndTheForwardWalk)
+{
+    TClientDataSet t;
+    defineSongs(t);
+    t.CreateDataSet();
+    add(t, "A", "one");
+    add(t, "A", "two");
+    add(t, "B", "three");
+    EXPECT_EQ(walk(t, "Soong"), (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_TRUE(t.HoldsChanges());
+
+    t.First();
+    t.Next();
+    t.Edit();
+    t.FieldByName("Soong").SetAsString("TWO");
+    t.Post();
+    t.First();
+    t.Edit();
+    t.FieldByName("Soong").SetAsString("dropped");
+    t.Cancel();
+    t.Insert();
+    t.FieldByName("Soong").SetAsString("never posted");
+    t.Cancel();
+    EXPECT_EQ(walk(t, "Soong"), (std::vector<std::string>{"one", "TWO", "three"}));
+
+    t.First();
+    t.Next();
+    t.Delete();
+    EXPECT_EQ(t.RecordCount(), 2);
+    EXPECT_EQ(t.FieldByName("Soong").AsString(), "three");
+    EXPECT_EQ(walk(t, "Soong"), (std::vector<std::string>{"one", "three"}));
+
+    // Writing outside insert or edit state is refused.
+    EXPECT_THROW(t.FieldByName("Soong").SetAsString("x"), EngineError);
+}
+
+TEST(Dataset, ValuesAreCutToTheFieldWidthAndMemosAreNot)
+{
+    TClientDataSet t;
+    defineSongs(t);
+    t.CreateDataSet();
+    t.Insert();
+    t.FieldByName("Year").SetAsString("200799");
+    t.FieldByName("Soong").SetAsString(std::string(150, 'x'));
+    t.FieldByName("Text").SetAsString(std::string(5000, 'y'));
+    t.Post();
+    EXPECT_EQ(t.FieldByName("Year").AsString(), "2007");
+    EXPECT_EQ(t.FieldByName("Soong").AsString(), std::string(100, 'x'));
+    EXPECT_EQ(t.FieldByName("Text").AsString().size(), 5000u);
+    EXPECT_TRUE(t.FieldByName("Groop").IsNull());
+}
+
+TEST(Dataset, UniqueIndexRefusesADuplicateAndOrdersTheTable)
+{
+    TClientDataSet g;
+    g.AddFieldDef("Groop", FieldType::String, 100);
+    g.CreateDataSet();
+    g.AddIndexDef("GroopIndex", "Groop", true, true);
+    for (const char* name : {"Ветер", "Алиса", "Кино"}) {
+        g.Insert();
+        g.FieldByName("Groop").SetAsString(Utf8ToCp1251(name));
+        g.Post();
+    }
+    g.Insert();
+    g.FieldByName("Groop").SetAsString(Utf8ToCp1251("Кино"));
+    try {
+        g.Post();
+        FAIL() << "duplicate accepted";
+    } catch (const EngineError& e) {
+        EXPECT_STREQ(e.what(), "Key violation.");
+    }
+    g.Cancel();
+    EXPECT_EQ(g.RecordCount(), 3);
+
+    g.SetIndexName("GroopIndex");
+    EXPECT_EQ(walk(g, "Groop"), (std::vector<std::string>{Utf8ToCp1251("Алиса"), Utf8ToCp1251("Ветер"),
+                                                         Utf8ToCp1251("Кино")}));
+    g.SetKey();
+    g.FieldByName("Groop").SetAsString(Utf8ToCp1251("Ветер"));
+    EXPECT_TRUE(g.GotoKey());
+    EXPECT_EQ(g.FieldByName("Groop").AsString(), Utf8ToCp1251("Ветер"));
+}
+
+TEST(Dataset, DetailFollowsEveryMasterMoveAndTakesItsGroupOnInsert)
+{
+    TClientDataSet groups, songs;
+    TDataSource source(&groups);
+    groups.AddFieldDef("Groop", FieldType::String, 100);
+    groups.CreateDataSet();
+    defineSongs(songs);
+    songs.CreateDataSet();
+    for (const char* g : {"A", "B", "C"}) {
+        groups.Insert();
+        groups.FieldByName("Groop").SetAsString(g);
+        groups.Post();
+    }
+    add(songs, "B", "b1");
+    add(songs, "A", "a1");
+    add(songs, "B", "b2");
+    add(songs, "C", "c1");
+
+    songs.SetMasterSource(&source);
+    songs.SetIndexFieldNames("Groop");
+    songs.SetMasterFields("Groop");
+
+    groups.First();
+    EXPECT_EQ(walk(songs, "Soong"), (std::vector<std::string>{"a1"}));
+    groups.Next();
+    EXPECT_EQ(walk(songs, "Soong"), (std::vector<std::string>{"b1", "b2"}));
+    EXPECT_EQ(songs.RecordCount(), 2);
+
+    songs.Insert();
+    songs.FieldByName("Soong").SetAsString("b3");
+    songs.Post();
+    EXPECT_EQ(songs.FieldByName("Groop").AsString(), "B");
+    EXPECT_EQ(walk(songs, "Soong"), (std::vector<std::string>{"b1", "b2", "b3"}));
+
+    groups.Next();
+    EXPECT_EQ(walk(songs, "Soong"), (std::vector<std::string>{"c1"}));
+
+    // Lifting the link: every record, ordered by group while the index field stays.
+    songs.SetMasterFields("");
+    EXPECT_EQ(walk(songs, "Soong"), (std::vector<std::string>{"a1", "b1", "b2", "b3", "c1"}));
+    songs.SetIndexFieldNames("");
+    EXPECT_EQ(walk(songs, "Soong"), (std::vector<std::string>{"b1", "a1", "b2", "c1", "b3"}));
+}
+
+TEST(Dataset, CloseWritesOnlyWhenTheTableHoldsChanges)
+{
+    TempDir dir;
+    const std::string path = dir.file("t.xml");
+    TClientDataSet t;
+    defineSongs(t);
+    t.CreateDataSet();
+    t.SaveToFile(path);
+    t.SetFileName(path);
+    t.Close();
+    const std::string empty = TempDir::read(path);
+
+    t.Open();
+    add(t, "A", "song");
+    EXPECT_EQ(TempDir::read(path), empty) << "a posted change must wait for the close";
+    t.Close();
+    EXPECT_NE(TempDir::read(path), empty);
+    t.Open();
+    EXPECT_EQ(walk(t, "Soong"), (std::vector<std::string>{"song"}));
+}
+
+TEST(Dataset, EveryByteValueSurvivesSaveAndLoad)
+{
+    TempDir dir;
+    const std::string path = dir.file("bytes.xml");
+    std::string all;
+    for (int b = 1; b < 256; ++b)
+        all.push_back(static_cast<char>(b));
+    {
+        TClientDataSet t;
+        t.AddFieldDef("Name", FieldType::String, 255);
+        t.AddFieldDef("Text", FieldType::Memo);
+        t.AddFieldDef("Empty", FieldType::String, 10);
+        t.CreateDataSet();
+        t.Insert();
+        t.FieldByName("Name").SetAsString(all);
+        t.FieldByName("Text").SetAsString("Am  C\r\n" + all + "\r\n");
+        t.Post();
+        t.SaveToFile(path);
+    }
+    TClientDataSet back;
+    back.SetFileName(path);
+    back.Open();
+    ASSERT_EQ(back.RecordCount(), 1);
+    EXPECT_EQ(back.FieldByName("Name").AsString(), all);
+    EXPECT_EQ(back.FieldByName("Text").AsString(), "Am  C\r\n" + all + "\r\n");
+    EXPECT_TRUE(back.FieldByName("Empty").IsNull());
+    EXPECT_EQ(back.FieldAt(0).size, 255);
+    EXPECT_EQ(back.FieldAt(1).type, FieldType::Memo);
+}
+
+TEST(Dataset, WritesTheDataPacketLayout)
+{
+    TempDir dir;
+    const std::string path = dir.file("g.xml");
+    TClientDataSet t;
+    t.AddFieldDef("Groop", FieldType::String, 100);
+    t.AddFieldDef("Text", FieldType::Memo);
+    t.CreateDataSet();
+    t.Insert();
+    t.FieldByName("Groop").SetAsString(Utf8ToCp1251("ВЕТЕР & \"Ко\""));
+    t.FieldByName("Text").SetAsString("Am\r\n<b>");
+    t.Post();
+    t.Insert();
+    t.Post();
+    t.SaveToFile(path);
+    EXPECT_EQ(TempDir::read(path),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+              "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>\n"
+              "<FIELD attrname=\"Groop\" fieldtype=\"string\" WIDTH=\"100\"/>\n"
+              "<FIELD attrname=\"Text\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/>\n"
+              "</FIELDS><PARAMS/></METADATA><ROWDATA>\n"
+              "<ROW Groop=\"ВЕТЕР &amp; &quot;Ко&quot;\" Text=\"Am&#13;&#10;&lt;b&gt;\"/>\n"
+              "<ROW/>\n"
+              "</ROWDATA></DATAPACKET>\n");
+}
+
+TEST(Dataset, ReadsFilesOfOtherWritersAndOtherEncodings)
+{
+    TempDir dir;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"declared windows-1251",
+         "<?xml version=\"1.0\" encoding=\"windows-1251\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+         "<FIELD attrname=\"Groop\" fieldtype=\"string\" WIDTH=\"100\"/></FIELDS></METADATA><ROWDATA>"
+         "<ROW Groop=\"\xC2\xE5\xF2\xE5\xF0\"/></ROWDATA></DATAPACKET>",
+         {"\xC2\xE5\xF2\xE5\xF0"}},
+        {"raw 1251 without declaration",
+         "<DATAPACKET><METADATA><FIELDS><FIELD AttrName=\"Groop\" FieldType=\"string\" Width=\"100\"/>"
+         "</FIELDS><PARAMS/></METADATA><ROWDATA><ROW Groop=\"\xCA\xE8\xED\xEE\"/></ROWDATA></DATAPACKET>",
+         {"\xCA\xE8\xED\xEE"}},
+        {"change log: original, modified, deleted, inserted",
+         "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+         "<FIELD attrname=\"Groop\" fieldtype=\"string\" WIDTH=\"100\"/>"
+         "<FIELD attrname=\"Year\" fieldtype=\"string\" WIDTH=\"4\"/></FIELDS>"
+         "<PARAMS CHANGE_LOG=\"1 0 8\"/></METADATA><ROWDATA>"
+         "<ROW RowState=\"1\" Groop=\"old\" Year=\"1999\"/><ROW RowState=\"8\" Groop=\"new\"/>"
+         "<ROW RowState=\"2\" Groop=\"gone\"/><ROW RowState=\"4\" Groop=\"added\" Year=\"2001\"/>"
+         "<ROW Groop=\"plain\" Unknown=\"x\"/></ROWDATA></DATAPACKET>",
+         {"new1999", "added2001", "plain"}},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.file("in.xml");
+        TempDir::write(path, c.bytes);
+        TClientDataSet t;
+        t.SetFileName(path);
+        t.Open();
+        std::vector<std::string> got;
+        for (t.First(); !t.Eof(); t.Next()) {
+            std::string v = t.FieldByName("Groop").AsString();
+            if (t.FindField("Year") >= 0)
+                v += t.FieldByName("Year").AsString();
+            got.push_back(v);
+        }
+        EXPECT_EQ(got, c.expected) << c.what;
+        t.Close();
+    }
+}
+
+TEST(Dataset, BadFilesRaiseTheEngineErrorAndStayUntouched)
+{
+    TempDir dir;
+    const char* bodies[] = {
+        "this is not xml at all",
+        "<?xml version=\"1.0\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"Gro",
+        "<?xml version=\"1.0\"?><catalogue><group name=\"x\"/></catalogue>",
+    };
+    for (const char* body : bodies) {
+        const std::string path = dir.file("bad.xml");
+        TempDir::write(path, body);
+        {
+            TClientDataSet t;
+            t.SetFileName(path);
+            EXPECT_THROW(t.Open(), EngineError) << body;
+            EXPECT_FALSE(t.Active());
+            t.Close();
+        }
+        EXPECT_EQ(TempDir::read(path), body);
+    }
+    TClientDataSet missing;
+    missing.SetFileName(dir.file("none.xml"));
+    EXPECT_THROW(missing.Open(), EngineError);
+}
+
+TEST(Dataset, AFailedWriteLeavesTheOldFileAndKeepsTheRecords)
+{
+    TempDir dir;
+    const std::string path = dir.file("t.xml");
+    TClientDataSet t;
+    defineSongs(t);
+    t.CreateDataSet();
+    t.SaveToFile(path);
+    t.SetFileName(path);
+    const std::string before = TempDir::read(path);
+    add(t, "A", "song", std::string(100000, 'x'));
+
+    // A file-size limit makes the write fail even for a user whom permissions do not stop.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    EXPECT_THROW(t.Close(), EngineError);
+    setrlimit(RLIMIT_FSIZE, &old);
+
+    EXPECT_EQ(TempDir::read(path), before);
+    EXPECT_TRUE(t.Active());
+    EXPECT_EQ(t.RecordCount(), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.dir()), {}), 1) << "temporary file left";
+    t.Close();
+    EXPECT_NE(TempDir::read(path), before);
+}
