@@ -9,16 +9,16 @@
 TEST(Fonts, NamedFontsResolveToInstalledLookAlikesWithCyrillic)
 {
     installFontSubstitutes();
-    const QStringList installed = QFontDatabase::families();
     for (const char* name : {"Century Gothic", "MS Sans Serif", "Courier New"}) {
         SCOPED_TRACE(name);
         const QString family = QString::fromLatin1(name);
-        if (installed.contains(family))
+        if (QFontDatabase::hasFamily(family))
             continue; // the real font is on this machine: nothing to stand in for
         const QFont font = pixelFont(family, 16);
-        const QString shown = QFontInfo(font).family();
-        EXPECT_TRUE(fontSubstitutesFor(family).contains(shown)) << shown.toStdString();
-        EXPECT_TRUE(installed.contains(shown)) << shown.toStdString();
+        const QString shown = QFontInfo(font).family(); // may end in " [foundry]"
+        EXPECT_TRUE(fontSubstitutesFor(family).contains(shown.section(QStringLiteral(" ["), 0, 0)))
+            << shown.toStdString();
+        EXPECT_TRUE(QFontDatabase::hasFamily(shown)) << shown.toStdString();
         const QFontMetrics metrics(font);
         for (char32_t letter : {U'Ж', U'ё', U'Я', U'щ'})
             EXPECT_TRUE(metrics.inFontUcs4(letter)) << static_cast<unsigned>(letter);

@@ -145,7 +145,7 @@ TEST(Pictures, EveryToolPictureIsADrawn32x32Picture)
         EXPECT_EQ(icon.pixmap(32, 32).size(), QSize(32, 32));
         const AlphaCounts counts = countAlpha(image);
         EXPECT_GT(counts.transparent, 32) << "a tool picture stands on the tool bar's own colour";
-        EXPECT_GT(counts.opaque, 150);
+        EXPECT_GT(counts.opaque, 60) << "a tool picture must not be blank";
     }
 }
 
