@@ -3,9 +3,12 @@
 
 Run from anywhere: python3 assets/make_pictures.py. Writes into assets/pictures/ and is deterministic
 (fixed seeds, no time stamps), so a rerun changes no committed file unless a drawing changed.
+A new picture file must also be listed in assets/assets.qrc. Pass names (photograph, drawing, tools,
+buttons, icon) to redraw only those.
 """
 import os
 import random
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -332,8 +335,11 @@ def window_icon():
 def main(names):
     builders = {"photograph": photograph, "drawing": drawing, "tools": tool_pictures,
                 "buttons": button_pictures, "icon": window_icon}
-    for name in names or builders:
-        builders[name]()
+    try:
+        for name in names or builders:
+            builders[name]()
+    finally:
+        shutil.rmtree(TMP, ignore_errors=True)
 
 
 if __name__ == "__main__":
