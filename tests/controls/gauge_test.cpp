@@ -9,16 +9,16 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "controls/pixels.h"
+
 namespace {
+
+using pixels::at;
+using pixels::picture;
 
 const QColor kGreen(0, 128, 0);
 const QColor kWhite(255, 255, 255);
 const QColor kBlack(0, 0, 0);
-
-QColor at(const QImage& image, int x, int y)
-{
-    return QColor(image.pixel(x, y));
-}
 
 // Counts paints so a test can see which setters reach the screen.
 class CountingGauge : public TGauge {
@@ -35,7 +35,7 @@ protected:
 };
 
 // A shown window holding one gauge, as the progress windows have it.
-class ShownGauge : public ::testing::Test {
+class GaugeOnScreen : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -61,11 +61,6 @@ protected:
     QWidget window;
     CountingGauge* gauge = nullptr;
 };
-
-QImage picture(TGauge& g)
-{
-    return g.grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
 
 } // namespace
 
@@ -306,7 +301,7 @@ TEST(GaugePicture, PieAndNeedleDials)
     EXPECT_EQ(at(img, 20, 30), kWhite);
 }
 
-TEST_F(ShownGauge, RepaintsOnlyWhenThePercentageChanges)
+TEST_F(GaugeOnScreen, RepaintsOnlyWhenThePercentageChanges)
 {
     gauge->setMaxValue(1000);
     gauge->paints = 0;
@@ -326,7 +321,7 @@ TEST_F(ShownGauge, RepaintsOnlyWhenThePercentageChanges)
     EXPECT_EQ(gauge->paints, 2);
 }
 
-TEST_F(ShownGauge, EachNewPercentageIsOnScreenWithoutReturningToTheEventLoop)
+TEST_F(GaugeOnScreen, EachNewPercentageIsOnScreenWithoutReturningToTheEventLoop)
 {
     gauge->setMaxValue(200);
     for (int i = 1; i <= 200; ++i) {
