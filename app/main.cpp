@@ -1,6 +1,32 @@
+// Strumbook: a catalogue of song texts with chords.
+#include "app/application.h"
+#include "app/single_instance.h"
+
+#include "ui/common/prompts.h"
+#include "ui/main/main_window.h"
+
 #include <QApplication>
+
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    return 0;
+    app::SingleInstance instance;
+    if (!instance.TryAcquire()) {
+        // A later start: no window, no table, no file; just wake the running instance.
+        QCoreApplication core(argc, argv);
+        instance.AskRunningToShow();
+        return 0;
+    }
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Strumbook"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Strumbook"));
+    app::PrepareToolkit();
+
+    ui::QtPrompts prompts;
+    app::Windows windows(prompts, app::ExecutableDir());
+    instance.Listen([&windows] { windows.BringMainWindowForward(); });
+    windows.main().show();
+    const int rc = QApplication::exec();
+    windows.main().FormDestroy();
+    return rc;
 }

@@ -1,0 +1,34 @@
+#pragma once
+// Creates the program's windows once, main window first, and wires them together.
+
+#include <memory>
+#include <string>
+
+class QWidget;
+
+namespace ui {
+class Prompts;
+class TForm1;
+} // namespace ui
+
+namespace app {
+
+class Windows {
+public:
+    Windows(ui::Prompts& prompts, const std::string& appDir);
+    ~Windows();
+    ui::TForm1& main() { return *form1_; }
+    // Restores a minimised main window and brings it to the front.
+    void BringMainWindowForward();
+
+private:
+    std::unique_ptr<ui::TForm1> form1_;
+};
+
+// The folder of the running executable, ending with a separator, in the file system's encoding.
+std::string ExecutableDir();
+
+// Loads the toolkit's Russian texts and maps the windows' fonts; call once after the application object.
+void PrepareToolkit();
+
+} // namespace app

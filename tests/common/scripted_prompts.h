@@ -1,0 +1,91 @@
+#pragma once
+// The prompts double: records every box and dialog, answers from a script, and fails the test
+// when a question comes that the script does not answer.
+
+#include "ui/common/prompts.h"
+
+#include <gtest/gtest.h>
+
+#include <QPrinter>
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+struct AskedMessage {
+    ui::MessageKind kind;
+    QString text;
+    ui::MessageButtons buttons;
+};
+
+class ScriptedPrompts : public ui::Prompts {
+public:
+    std::vector<AskedMessage> messages;
+    std::deque<ui::Answer> answers;                  // for OK/Cancel boxes
+    std::deque<std::optional<QString>> fileAnswers;  // for open and save dialogs
+    std::deque<bool> printAnswers;
+    std::deque<std::optional<QFont>> fontAnswers;
+    std::vector<ui::FileDialogSettings> fileDialogs;
+    // Runs while a box is "open", so a test can look at the windows behind it.
+    std::function<void(const AskedMessage&)> onMessage;
+
+    ui::Answer Message(QWidget*, ui::MessageKind kind, const QString& text, ui::MessageButtons buttons) override
+    {
+        messages.push_back({kind, text, buttons});
+        if (onMessage)
+            onMessage(messages.back());
+        if (buttons == ui::MessageButtons::Ok)
+            return ui::Answer::Ok; // nothing to choose
+        if (answers.empty()) {
+            ADD_FAILURE() << "unanswered question: " << text.toStdString();
+            return ui::Answer::Cancel;
+        }
+        const ui::Answer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    std::optional<QString> OpenFile(QWidget*, const ui::FileDialogSettings& s) override { return file(s); }
+    std::optional<QString> SaveFile(QWidget*, const ui::FileDialogSettings& s) override { return file(s); }
+    bool Print(QWidget*, QPrinter&) override
+    {
+        if (printAnswers.empty()) {
+            ADD_FAILURE() << "unanswered print dialog";
+            return false;
+        }
+        const bool a = printAnswers.front();
+        printAnswers.pop_front();
+        return a;
+    }
+    std::optional<QFont> Font(QWidget*, const QFont&) override
+    {
+        if (fontAnswers.empty()) {
+            ADD_FAILURE() << "unanswered font dialog";
+            return std::nullopt;
+        }
+        auto a = fontAnswers.front();
+        fontAnswers.pop_front();
+        return a;
+    }
+
+    // The texts of every message so far, in order.
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const AskedMessage& m : messages)
+            out << m.text;
+        return out;
+    }
+
+private:
+    std::optional<QString> file(const ui::FileDialogSettings& s)
+    {
+        fileDialogs.push_back(s);
+        if (fileAnswers.empty()) {
+            ADD_FAILURE() << "unanswered file dialog";
+            return std::nullopt;
+        }
+        auto a = fileAnswers.front();
+        fileAnswers.pop_front();
+        return a;
+    }
+};

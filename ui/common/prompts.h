@@ -1,0 +1,67 @@
+#pragma once
+// Every modal message box and system dialog of the windows goes through this seam,
+// so tests can answer them from a script.
+
+#include <QFont>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+class QPrinter;
+
+namespace ui {
+
+// The kind decides the icon and the title of a message box.
+enum class MessageKind { Warning, Confirmation, Information, Error };
+enum class MessageButtons { Ok, OkCancel };
+enum class Answer { Ok, Cancel };
+
+// Settings of an open or save dialog; the filter is written "Caption|*.ext".
+struct FileDialogSettings {
+    QString filter;
+    QString initialDir;
+    QString fileName; // proposed name
+};
+
+// The box titles, in the program's language.
+QString MessageTitle(MessageKind kind);
+
+class Prompts {
+public:
+    virtual ~Prompts() = default;
+    // Shows a modal message box; OK, or Cancel when the box was closed any other way.
+    virtual Answer Message(QWidget* parent, MessageKind kind, const QString& text, MessageButtons buttons) = 0;
+    // Open dialog; the chosen path, or nothing when cancelled.
+    virtual std::optional<QString> OpenFile(QWidget* parent, const FileDialogSettings& settings) = 0;
+    // Save dialog; the chosen path, or nothing when cancelled.
+    virtual std::optional<QString> SaveFile(QWidget* parent, const FileDialogSettings& settings) = 0;
+    // Print dialog on `printer`; true when the user confirmed it.
+    virtual bool Print(QWidget* parent, QPrinter& printer) = 0;
+    // Font dialog preset with `initial`; the chosen font, or nothing when cancelled.
+    virtual std::optional<QFont> Font(QWidget* parent, const QFont& initial) = 0;
+
+    void Warning(QWidget* parent, const QString& text) { Message(parent, MessageKind::Warning, text, MessageButtons::Ok); }
+    void Information(QWidget* parent, const QString& text) { Message(parent, MessageKind::Information, text, MessageButtons::Ok); }
+    void Error(QWidget* parent, const QString& text) { Message(parent, MessageKind::Error, text, MessageButtons::Ok); }
+    // A confirmation with OK and Cancel; true for OK.
+    bool Confirm(QWidget* parent, const QString& text)
+    {
+        return Message(parent, MessageKind::Confirmation, text, MessageButtons::OkCancel) == Answer::Ok;
+    }
+};
+
+// The real boxes and dialogs of the toolkit.
+class QtPrompts : public Prompts {
+public:
+    Answer Message(QWidget* parent, MessageKind kind, const QString& text, MessageButtons buttons) override;
+    std::optional<QString> OpenFile(QWidget* parent, const FileDialogSettings& settings) override;
+    std::optional<QString> SaveFile(QWidget* parent, const FileDialogSettings& settings) override;
+    bool Print(QWidget* parent, QPrinter& printer) override;
+    std::optional<QFont> Font(QWidget* parent, const QFont& initial) override;
+};
+
+// Turns "Caption|*.ext|Other|*.a;*.b" into the toolkit's "Caption (*.ext);;Other (*.a *.b)".
+QString ToolkitFilter(const QString& filter);
+
+} // namespace ui

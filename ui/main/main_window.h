@@ -1,0 +1,129 @@
+#pragma once
+// The main window: the catalogue browser with its menus, tool bar, song panel and song count.
+
+#include "store/catalogue.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <string>
+
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QToolBar;
+class QToolButton;
+
+namespace ui {
+
+class Prompts;
+class TListBox;
+class TStatusBar;
+class TForm2;
+class TForm3;
+class TForm4;
+class TForm5;
+class TForm6;
+class TForm7;
+class TForm8;
+
+inline const QString kMainCaption = QStringLiteral("Strumbook 1.4 Final");
+inline const char* const kNoGroup = "no";
+
+class TForm1 : public QMainWindow, public store::Catalogue {
+    Q_OBJECT
+public:
+    // Opens or creates the catalogue in `appDir` (ending with a separator) and fills the list.
+    TForm1(Prompts& prompts, const std::string& appDir, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    Prompts& prompts() const { return prompts_; }
+
+    // The group whose songs the list shows, or "no" at the group level.
+    std::string CurrentGroup;
+
+    // Fills `list` with the Groop of every record of `table`; leaves the table on its first record.
+    void GroupListRefill(store::TClientDataSet& table, TListBox* list);
+    // Fills `list` with the titles of group `group`, positioning the groups table on it.
+    void SongListRefill(store::TClientDataSet& groups, store::TClientDataSet& songs, TListBox* list,
+                        const std::string& group);
+    // Moves the songs table to the song titled `title`; false when the group's songs end first.
+    bool TitleSearch(const QString& title);
+    // Closes the tables at program end, writing changed ones and reporting a failed write.
+    void FormDestroy();
+
+    // The count panel's number, read back from its text.
+    int SongCount() const;
+    void SetSongCount(int count);
+    // Sets the four song values of the panel to "----".
+    void ClearSongInfo();
+    // Back to the group level: list of groups, level commands off, panel cleared.
+    void N2Click();
+
+    // The other windows, set once by whoever creates them; a command whose window is missing does nothing.
+    TForm2* Form2 = nullptr;
+    TForm3* Form3 = nullptr;
+    TForm4* Form4 = nullptr;
+    TForm5* Form5 = nullptr;
+    TForm6* Form6 = nullptr;
+    TForm7* Form7 = nullptr;
+    TForm8* Form8 = nullptr;
+    // The song details dialog's album choices, filled when a group is entered.
+    QComboBox* AlbumChoices = nullptr;
+
+    TListBox* ListBox1 = nullptr;
+    TStatusBar* StatusBar1 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* XPLabel6 = nullptr;
+    QLabel* XPLabel7 = nullptr;
+    QLabel* XPLabel8 = nullptr;
+    QAction* N2 = nullptr;  // Назад
+    QAction* N4 = nullptr;  // Новая Запись
+    QAction* N5 = nullptr;  // Править
+    QAction* N6 = nullptr;  // Удалить
+    QAction* N8 = nullptr;  // Выход
+    QAction* N10 = nullptr; // О Программе
+    QAction* N12 = nullptr; // Установить обновление из файла
+    QAction* N13 = nullptr; // Создать обновление
+    QAction* N14 = nullptr; // Реиндексация базы
+    QToolBar* ToolBar1 = nullptr;
+    QToolButton* ToolButton2 = nullptr; // Добавить запись
+    QToolButton* ToolButton3 = nullptr; // Редактировать
+    QToolButton* ToolButton4 = nullptr; // Удалить
+    QToolButton* ToolButton6 = nullptr; // Выход
+    QToolButton* ToolButton8 = nullptr; // Назад
+
+    // Menu commands; each acts only while its item is enabled.
+    void N4Click();
+    void N5Click();
+    void N6Click();
+    void N8Click();
+    void N10Click();
+    void N12Click();
+    void N13Click();
+    void N14Click();
+
+    // Shows the song text window for the song the songs table stands on.
+    void OpenSongTextFor(const QString& title);
+
+    void ListBox1Click();
+    void ListBox1DblClick();
+    void ListBox1KeyPress(int character);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormCreate();
+    void buildWindow();
+    void setSongLevel(bool songLevel);
+    // Runs a handler, showing an engine error in an error box instead of letting it escape.
+    void guarded(const std::function<void()>& handler);
+
+    Prompts& prompts_;
+    bool shownOnce_ = false;
+};
+
+} // namespace ui
