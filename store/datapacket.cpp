@@ -99,42 +99,67 @@ FieldDef fieldFromXml(const pugi::xml_node& node, const std::string& name)
     return def;
 }
 
-void appendEscaped(std::string& out, const std::string& value)
-{
-    static const struct Table {
-        char forms[256][8];
-        unsigned char length[256];
-        Table()
-        {
-            for (int b = 0; b < 256; ++b) {
-                std::string form;
-                if (b == 0) {
-                    form = "";
-                } else if (b < 0x20) {
-                    form = "&#" + std::to_string(b) + ";";
-                } else if (b == '&') {
-                    form = "&amp;";
-                } else if (b == '<') {
-                    form = "&lt;";
-                } else if (b == '>') {
-                    form = "&gt;";
-                } else if (b == '"') {
-                    form = "&quot;";
-                } else {
-                    form = Cp1251ToUtf8(std::string(1, static_cast<char>(b)));
-                }
-                std::memcpy(forms[b], form.data(), form.size());
-                length[b] = static_cast<unsigned char>(form.size());
+// The escaped UTF-8 form of every 1251 byte, padded to eight bytes so one store writes any of them.
+struct EscapeTable {
+    alignas(8) char forms[256][8] = {};
+    unsigned char length[256] = {};
+    EscapeTable()
+    {
+        for (int b = 0; b < 256; ++b) {
+            std::string form;
+            if (b == 0) {
+                form = ""; // XML cannot carry NUL
+            } else if (b < 0x20) {
+                form = "&#" + std::to_string(b) + ";";
+            } else if (b == '&') {
+                form = "&amp;";
+            } else if (b == '<') {
+                form = "&lt;";
+            } else if (b == '>') {
+                form = "&gt;";
+            } else if (b == '"') {
+                form = "&quot;";
+            } else {
+                form = Cp1251ToUtf8(std::string(1, static_cast<char>(b)));
             }
+            std::memcpy(forms[b], form.data(), form.size());
+            length[b] = static_cast<unsigned char>(form.size());
         }
-    } table;
+    }
+};
+
+const EscapeTable& escapeTable()
+{
+    static const EscapeTable table;
+    return table;
+}
+
+size_t escapedLength(const std::string& value)
+{
+    const unsigned char* length = escapeTable().length;
+    size_t n = 0;
+    for (char ch : value)
+        n += length[static_cast<unsigned char>(ch)];
+    return n;
+}
+
+// Writes the escaped value at o, which has at least eight bytes to spare past its end.
+char* writeEscaped(char* o, const std::string& value)
+{
+    const EscapeTable& t = escapeTable();
     for (char ch : value) {
         const auto b = static_cast<unsigned char>(ch);
-        if (b >= 0x20 && b < 0x80 && b != '&' && b != '<' && b != '>' && b != '"')
-            out.push_back(ch);
-        else
-            out.append(table.forms[b], table.length[b]);
+        std::memcpy(o, t.forms[b], 8);
+        o += t.length[b];
     }
+    return o;
+}
+
+void appendEscaped(std::string& out, const std::string& value)
+{
+    const size_t at = out.size();
+    out.resize(at + escapedLength(value) + 8);
+    out.resize(static_cast<size_t>(writeEscaped(out.data() + at, value) - out.data()));
 }
 
 void appendAttribute(std::string& out, const char* name, const std::string& value)
@@ -533,11 +558,6 @@ std::string RenderDataPacket(const std::vector<FieldDef>& fields,
                              const std::vector<const std::vector<std::string>*>& rows)
 {
     std::string out;
-    size_t estimate = 512;
-    for (const auto* row : rows)
-        for (const std::string& v : *row)
-            estimate += v.size() * 2 + 16;
-    out.reserve(estimate);
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
     out += "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>\n";
     std::vector<std::string> names;
@@ -563,21 +583,48 @@ std::string RenderDataPacket(const std::vector<FieldDef>& fields,
         out += "/>\n";
     }
     out += "</FIELDS><PARAMS/></METADATA><ROWDATA>\n";
+    static const char kFooter[] = "</ROWDATA></DATAPACKET>\n";
+    // Size everything first: one allocation, then plain stores.
+    size_t total = out.size() + sizeof kFooter - 1;
     for (const auto* row : rows) {
-        out += "<ROW";
+        total += 7; // <ROW and />\n
+        for (size_t i = 0; i < fields.size() && i < row->size(); ++i) {
+            const std::string& v = (*row)[i];
+            if (!v.empty())
+                total += names[i].size() + 4 + escapedLength(v);
+        }
+    }
+    const size_t headSize = out.size();
+    out.reserve(total + 8);
+    // Large pages before the first touch: far fewer page faults while the text is written.
+    const uintptr_t page = 2u << 20;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(out.data()) + page - 1) & ~(page - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(out.data()) + total) & ~(page - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    out.resize(total + 8);
+    char* o = out.data() + headSize;
+    for (const auto* row : rows) {
+        std::memcpy(o, "<ROW", 4);
+        o += 4;
         for (size_t i = 0; i < fields.size() && i < row->size(); ++i) {
             const std::string& v = (*row)[i];
             if (v.empty())
                 continue; // null: no attribute
-            out.push_back(' ');
-            out += names[i];
-            out += "=\"";
-            appendEscaped(out, v);
-            out.push_back('"');
+            *o++ = ' ';
+            std::memcpy(o, names[i].data(), names[i].size());
+            o += names[i].size();
+            *o++ = '=';
+            *o++ = '"';
+            o = writeEscaped(o, v);
+            *o++ = '"';
         }
-        out += "/>\n";
+        std::memcpy(o, "/>\n", 3);
+        o += 3;
     }
-    out += "</ROWDATA></DATAPACKET>\n";
+    std::memcpy(o, kFooter, sizeof kFooter - 1);
+    o += sizeof kFooter - 1;
+    out.resize(static_cast<size_t>(o - out.data()));
     return out;
 }
 
