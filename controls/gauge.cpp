@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -187,7 +188,7 @@ int TGauge::Percentage() const
 long TGauge::barLength(int percent, int extent)
 {
     // long double is the x87 80-bit format here; each product rounds to its 64-bit mantissa.
-    static_assert(sizeof(long double) >= 10, "bar lengths need 80-bit extended precision");
+    static_assert(std::numeric_limits<long double>::digits == 64, "bar lengths need 80-bit extended precision");
     volatile long double c = 0.01L;
     volatile long double share = static_cast<long double>(percent) * c;
     volatile long double length = static_cast<long double>(extent) * share;

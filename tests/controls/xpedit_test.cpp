@@ -113,7 +113,7 @@ TEST(XPEditText, MaxLengthCutsTheTextAndZeroRemovesTheLimit)
 
     e.setMaxLength(0);
     EXPECT_EQ(e.text(), QStringLiteral("1234"));
-    type(&e, QString(40000, QLatin1Char('x')).left(300));
+    type(&e, QString(300, QLatin1Char('x')));
     EXPECT_EQ(e.text().size(), 304);
 
     // Every text change raises OnChange, typed or set.
