@@ -378,6 +378,13 @@ void TClientDataSet::positionOn(const Row* row)
     notifyDetails();
 }
 
+void TClientDataSet::positionAt(size_t index)
+{
+    cur_ = index < view_.size() ? index : 0;
+    eof_ = view_.empty();
+    notifyDetails();
+}
+
 void TClientDataSet::addToBuckets(Row* row)
 {
     if (bucketField_ < 0)
@@ -551,18 +558,23 @@ void TClientDataSet::Post()
         addToBuckets(raw);
         state_ = DataSetState::Browse;
         changed_ = true;
-        // Place the record where the table's order puts it.
+        // Place the record where the table's order puts it, and stand on it without a search.
+        size_t at = view_.size();
         if (viewIsLinked_) {
-            if (bucketField_ >= 0 && raw->values[bucketField_] == linkedKey_)
+            if (bucketField_ >= 0 && raw->values[bucketField_] == linkedKey_) {
+                at = view_.size();
                 view_.push_back(raw);
+            }
         } else if (orderFields_.empty()) {
+            at = view_.size();
             view_.push_back(raw);
         } else {
-            auto at = std::upper_bound(view_.begin(), view_.end(), raw,
+            auto it = std::upper_bound(view_.begin(), view_.end(), raw,
                                        [this](const Row* a, const Row* b) { return viewLess(a, b); });
-            view_.insert(at, raw);
+            at = static_cast<size_t>(it - view_.begin());
+            view_.insert(it, raw);
         }
-        positionOn(raw);
+        positionAt(at);
     } else if (state_ == DataSetState::Edit) {
         Row* target = currentRow();
         checkUnique(*pending_, target);

@@ -162,6 +162,8 @@ private:
     void buildStructures();
     void rebuildView();
     void positionOn(const Row* row);
+    // positionOn for a record known to stand at `index` of the view (past the end: not in it).
+    void positionAt(size_t index);
     void addToBuckets(Row* row);
     void removeFromBuckets(Row* row);
     std::vector<int> indexFieldsFor(const std::string& fields) const;
