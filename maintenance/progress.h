@@ -17,6 +17,7 @@ struct Progress {
     // Lets the windows repaint; called once per record or entry handled.
     std::function<void()> repaint;
 
+    // Callers' shorthands that skip an empty callback.
     void max(int gauge, int value) const { if (setMax) setMax(gauge, value); }
     void progress(int gauge, int value) const { if (setProgress) setProgress(gauge, value); }
     void label(const std::string& text) const { if (setLabel) setLabel(text); }

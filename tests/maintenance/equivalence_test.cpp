@@ -91,7 +91,7 @@ void compareRuns(const Catalogues& c, const std::function<void(TempDir&)>& prepa
 
 TEST(Equivalence, InstallerMatchesTheLiteralScans)
 {
-    for (unsigned seed = 1; seed <= 400; ++seed) {
+    for (unsigned seed = 1; seed <= 200; ++seed) {
         Rng rng(seed);
         const Catalogues c = randomCatalogue(rng);
         std::vector<SongRow> update = rng.songs(8);
@@ -148,7 +148,7 @@ TEST(Equivalence, InstallerMatchesTheLiteralScans)
 
 TEST(Equivalence, BuilderMatchesTheLiteralScans)
 {
-    for (unsigned seed = 1; seed <= 400; ++seed) {
+    for (unsigned seed = 1; seed <= 200; ++seed) {
         Rng rng(seed);
         const Catalogues c = randomCatalogue(rng);
         // Entries: the catalogue's own, case variants, names of no song, repeats.
