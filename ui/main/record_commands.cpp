@@ -1,9 +1,21 @@
 // The main window's commands that open the other windows.
 #include "ui/main/main_window.h"
 
+#include "ui/text/db_memo.h"
+#include "ui/text/text_window.h"
+
 namespace ui {
 
-void TForm1::OpenSongTextFor(const QString&) {}
+void TForm1::OpenSongTextFor(const QString& title)
+{
+    if (!Form2)
+        return;
+    Form2->setWindowTitle(title);
+    Form2->DBMemo1->SetDataField("text");
+    Form2->LoadStoredText();
+    Form2->exec();
+}
+
 void TForm1::N4Click() {}
 void TForm1::N5Click() {}
 void TForm1::N6Click() {}

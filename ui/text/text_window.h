@@ -1,0 +1,116 @@
+#pragma once
+// The song text window: shows, edits, stores, saves, prints and converts one song's text.
+
+#include "ui/text/print_channel.h"
+
+#include <QDialog>
+#include <QFont>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QToolButton;
+
+namespace ui {
+
+class Prompts;
+class TDBMemo;
+class TForm1;
+class TStatusBar;
+
+class TForm2 : public QDialog {
+    Q_OBJECT
+public:
+    // Created once over the main window, whose tables, CurrentGroup and song count it uses.
+    explicit TForm2(TForm1& form1, QWidget* parent = nullptr);
+    ~TForm2() override;
+
+    // Opens a new song whose record the songs table holds inserted and unposted: edit state, empty text, modal.
+    int ShowNewSong(const QString& title);
+    // The opener's steps for a new song without showing the window.
+    void PrepareNewSong(const QString& title);
+    // Puts the bound field's stored text into Memo1, each line followed by a line break.
+    void LoadStoredText();
+
+    // True while the window holds a new song that is not stored yet.
+    bool NewSongMode = false;
+
+    QMenuBar* MainMenu1 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    TDBMemo* DBMemo1 = nullptr;
+    QWidget* ToolBar1 = nullptr;
+    TStatusBar* StatusBar1 = nullptr;
+    QAction* N6 = nullptr;  // Сохранить Как... (.txt)
+    QAction* N7 = nullptr;  // Печать
+    QAction* N9 = nullptr;  // Перенос по словам
+    QMenu* N12 = nullptr;   // Кодировка
+    QAction* WindowsDOS1 = nullptr;
+    QAction* DOSWindows1 = nullptr;
+    QAction* N1 = nullptr;  // Править
+    QAction* N2 = nullptr;  // Применить
+    QAction* N3 = nullptr;  // Отмена
+    QAction* N4 = nullptr;  // Закрыть
+    QAction* N11 = nullptr; // Настройка
+    QAction* N14 = nullptr; // Увеличить на "1"
+    QAction* N15 = nullptr; // Уменьшить на "1"
+    QToolButton* ToolButton2 = nullptr; // Править
+    QToolButton* ToolButton3 = nullptr; // Применить
+    QToolButton* ToolButton4 = nullptr; // Отмена
+    QToolButton* ToolButton7 = nullptr; // Печать
+    QToolButton* ToolButton6 = nullptr; // Закрыть
+
+    // Handlers, run by the menu items, tool buttons and keys; each stops at an engine error.
+    void FormShow();
+    void N1Click();
+    void N2Click();
+    void N3Click();
+    void N4Click();
+    void N6Click();
+    void N7Click();
+    void N9Click();
+    void WindowsDOS1Click();
+    void DOSWindows1Click();
+    void N11Click();
+    void N14Click();
+    void N15Click();
+    // The close request, run by every way of closing the window.
+    void FormClose();
+
+    // True in edit state (Memo1 writable).
+    bool EditState() const;
+    // Memo1's font size in points, as the status bar shows it.
+    int FontSize() const { return memoFont_.pointSize(); }
+    // Memo1's font in points, as the printout and the font dialog take it.
+    const QFont& MemoFont() const { return memoFont_; }
+    // What the last printout drew, piece by piece.
+    const std::vector<PrintedLine>& LastPrintout() const { return lastPrintout_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildWindow();
+    void setEditState(bool edit);
+    void setMemoFont(const QFont& font);
+    void apply();
+    void cancel();
+    void convert(std::string (*conversion)(std::string_view));
+    // Runs a handler, showing an engine error in an error box; false when it failed.
+    bool guarded(const std::function<void()>& handler);
+    Prompts& prompts() const;
+
+    TForm1& form1_;
+    QFont memoFont_;
+    bool closing_ = false;
+    bool shownOnce_ = false;
+    std::vector<PrintedLine> lastPrintout_;
+};
+
+} // namespace ui
