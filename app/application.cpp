@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "ui/common/fonts.h"
+#include "ui/main/about_window.h"
 #include "ui/main/main_window.h"
 
 #include <QCoreApplication>
@@ -13,9 +14,15 @@ namespace app {
 Windows::Windows(ui::Prompts& prompts, const std::string& appDir)
     : form1_(std::make_unique<ui::TForm1>(prompts, appDir))
 {
+    // Main window first; the others find it set up.
+    form5_ = std::make_unique<ui::TForm5>(form1_.get());
+    form1_->Form5 = form5_.get();
 }
 
-Windows::~Windows() = default;
+Windows::~Windows()
+{
+    form5_.reset();
+}
 
 void Windows::BringMainWindowForward()
 {

@@ -9,6 +9,7 @@ class QWidget;
 namespace ui {
 class Prompts;
 class TForm1;
+class TForm5;
 } // namespace ui
 
 namespace app {
@@ -23,6 +24,7 @@ public:
 
 private:
     std::unique_ptr<ui::TForm1> form1_;
+    std::unique_ptr<ui::TForm5> form5_;
 };
 
 // The folder of the running executable, ending with a separator, in the file system's encoding.

@@ -1,11 +1,13 @@
 #include "ui/main/main_window.h"
 
+#include "controls/xplabel.h"
 #include "ui/common/cp1251.h"
 #include "ui/common/fonts.h"
 #include "ui/common/list_box.h"
 #include "ui/common/pictures.h"
 #include "ui/common/prompts.h"
 #include "ui/common/status_bar.h"
+#include "ui/main/about_window.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
@@ -180,18 +183,20 @@ void TForm1::buildWindow()
     boxPalette.setColor(QPalette::Window, kPaleGreen);
     GroupBox1->setPalette(boxPalette);
     auto caption = [this](const char* name, const QString& text, int top) {
-        auto* l = new QLabel(text, GroupBox1);
+        auto* l = new TXPLabel(text, GroupBox1);
         l->setObjectName(QString::fromLatin1(name));
         l->move(8, top);
-        l->setStyleSheet(QStringLiteral("color: rgb(0,0,128);"));
+        l->setForegroundColor(QColor(0, 0, 128));
+        l->setBackgroundColor(Qt::white);
         return l;
     };
     auto value = [this](const char* name, int top) {
-        auto* l = new QLabel(kNoValue, GroupBox1);
+        auto* l = new TXPLabel(kNoValue, GroupBox1);
         l->setObjectName(QString::fromLatin1(name));
-        l->setGeometry(8, top, 201, 16);
+        l->move(16, top);
         l->setFont(pixelFont(QStringLiteral("MS Sans Serif"), 13));
-        l->setStyleSheet(QStringLiteral("color: rgb(128,0,0);"));
+        l->setForegroundColor(QColor(128, 0, 0));
+        l->setBackgroundColor(Qt::white);
         return l;
     };
     caption("XPLabel1", QStringLiteral("Название Песни:"), 20);
@@ -255,14 +260,22 @@ void TForm1::guarded(const std::function<void()>& handler)
     }
 }
 
-void TForm1::showEvent(QShowEvent* event)
+void TForm1::setVisible(bool visible)
 {
-    QMainWindow::showEvent(event);
-    if (!shownOnce_) {
+    if (visible && !shownOnce_) {
         shownOnce_ = true;
-        if (screen())
-            move(screen()->availableGeometry().center() - rect().center());
+        // The about window greets the user before the main window is on the screen.
+        if (Form5)
+            Form5->exec();
+        if (QScreen* s = QGuiApplication::primaryScreen())
+            move(s->availableGeometry().center() - rect().center());
     }
+    QMainWindow::setVisible(visible);
+}
+
+QStringList TForm1::SongInfo() const
+{
+    return {Label1->text(), XPLabel6->Caption(), XPLabel7->Caption(), XPLabel8->Caption()};
 }
 
 int TForm1::SongCount() const
@@ -278,9 +291,9 @@ void TForm1::SetSongCount(int count)
 void TForm1::ClearSongInfo()
 {
     Label1->setText(kNoValue);
-    XPLabel6->setText(kNoValue);
-    XPLabel7->setText(kNoValue);
-    XPLabel8->setText(kNoValue);
+    XPLabel6->setCaption(kNoValue);
+    XPLabel7->setCaption(kNoValue);
+    XPLabel8->setCaption(kNoValue);
 }
 
 void TForm1::GroupListRefill(store::TClientDataSet& table, TListBox* list)
@@ -334,8 +347,10 @@ void TForm1::setSongLevel(bool songLevel)
     N6->setEnabled(songLevel);
     for (QAction* a : ToolBar1->actions()) {
         QWidget* w = ToolBar1->widgetForAction(a);
-        if (w == ToolButton3 || w == ToolButton4)
+        if (w == ToolButton3 || w == ToolButton4) {
             a->setVisible(songLevel);
+            w->setVisible(songLevel); // at once, not at the tool bar's next layout pass
+        }
     }
     ToolButton8->setEnabled(songLevel);
 }
@@ -351,9 +366,9 @@ void TForm1::ListBox1Click()
         return;
     store::TClientDataSet& s = ClientDataSet2;
     Label1->setText(ToQ(s.FieldByName("Soong").AsString()));
-    XPLabel6->setText(ToQ(s.FieldByName("Alboom").AsString()));
-    XPLabel7->setText(ToQ(s.FieldByName("Style").AsString()));
-    XPLabel8->setText(ToQ(s.FieldByName("Year").AsString()));
+    XPLabel6->setCaption(ToQ(s.FieldByName("Alboom").AsString()));
+    XPLabel7->setCaption(ToQ(s.FieldByName("Style").AsString()));
+    XPLabel8->setCaption(ToQ(s.FieldByName("Year").AsString()));
 }
 
 void TForm1::ListBox1DblClick()

@@ -14,6 +14,7 @@ class QGroupBox;
 class QLabel;
 class QToolBar;
 class QToolButton;
+class TXPLabel;
 
 namespace ui {
 
@@ -76,9 +77,9 @@ public:
     TStatusBar* StatusBar1 = nullptr;
     QGroupBox* GroupBox1 = nullptr;
     QLabel* Label1 = nullptr;
-    QLabel* XPLabel6 = nullptr;
-    QLabel* XPLabel7 = nullptr;
-    QLabel* XPLabel8 = nullptr;
+    TXPLabel* XPLabel6 = nullptr;
+    TXPLabel* XPLabel7 = nullptr;
+    TXPLabel* XPLabel8 = nullptr;
     QAction* N2 = nullptr;  // Назад
     QAction* N4 = nullptr;  // Новая Запись
     QAction* N5 = nullptr;  // Править
@@ -112,8 +113,10 @@ public:
     void ListBox1DblClick();
     void ListBox1KeyPress(int character);
 
-protected:
-    void showEvent(QShowEvent* event) override;
+    // The panel's four values: title, album, style, year.
+    QStringList SongInfo() const;
+
+    void setVisible(bool visible) override;
 
 private:
     void FormCreate();

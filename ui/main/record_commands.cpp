@@ -4,6 +4,8 @@
 #include "ui/text/db_memo.h"
 #include "ui/text/text_window.h"
 
+#include "ui/main/about_window.h"
+
 namespace ui {
 
 void TForm1::OpenSongTextFor(const QString& title)
@@ -19,7 +21,11 @@ void TForm1::OpenSongTextFor(const QString& title)
 void TForm1::N4Click() {}
 void TForm1::N5Click() {}
 void TForm1::N6Click() {}
-void TForm1::N10Click() {}
+void TForm1::N10Click()
+{
+    if (N10->isEnabled() && Form5)
+        Form5->exec();
+}
 void TForm1::N12Click() {}
 void TForm1::N13Click() {}
 void TForm1::N14Click() {}
