@@ -1,0 +1,134 @@
+#include "app/single_instance.h"
+
+#include "common/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <filesystem>
+#include <memory>
+#include <sys/stat.h>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A private runtime folder, as the user's own would be.
+struct RuntimeDir : TempDir {
+    RuntimeDir() { ::chmod(dir().c_str(), 0700); }
+    QString path() const { return QString::fromStdString(dir()).chopped(1); }
+};
+
+// A copy of the program in a folder of its own, which is where its catalogue goes.
+struct Install : TempDir {
+    explicit Install(const RuntimeDir& runtime) : runtime_(runtime)
+    {
+        const char* bin = std::getenv("STRUMBOOK_BIN");
+        fs::copy_file(bin ? bin : "strumbook", file("strumbook"));
+    }
+    std::unique_ptr<QProcess> start() const
+    {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", runtime_.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p->setProcessEnvironment(env);
+        p->setWorkingDirectory(QString::fromStdString(dir()));
+        p->start(QString::fromStdString(file("strumbook")), {});
+        p->waitForStarted();
+        return p;
+    }
+    bool hasCatalogue() const { return fs::exists(file("Groop.xml")); }
+    int entries() const { return static_cast<int>(std::distance(fs::directory_iterator(dir()), {})); }
+
+private:
+    const RuntimeDir& runtime_;
+};
+
+bool waitFor(const std::function<bool()>& condition, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return condition();
+}
+
+void stop(QProcess& p)
+{
+    p.kill();
+    p.waitForFinished(3000);
+}
+
+} // namespace
+
+TEST(SingleInstance, ALaterStartWakesTheRunningOneThroughTheSocket)
+{
+    RuntimeDir runtime;
+    app::SingleInstance first(runtime.path());
+    ASSERT_TRUE(first.TryAcquire());
+    int shown = 0;
+    ASSERT_TRUE(first.Listen([&] { ++shown; }));
+
+    app::SingleInstance second(runtime.path());
+    EXPECT_FALSE(second.TryAcquire());
+    second.AskRunningToShow();
+    EXPECT_TRUE(waitFor([&] {
+        QCoreApplication::processEvents();
+        return shown == 1;
+    }, 2000));
+}
+
+TEST(SingleInstance, SecondProcessEndsAtOnceWithoutTouchingItsFolder)
+{
+    RuntimeDir runtime;
+    Install one(runtime), two(runtime);
+    auto first = one.start();
+    ASSERT_TRUE(waitFor([&] { return one.hasCatalogue(); }, 10000)) << "the first start did not run";
+
+    QElapsedTimer t;
+    t.start();
+    auto second = two.start();
+    ASSERT_TRUE(second->waitForFinished(3000));
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(two.entries(), 1) << "the second start created files";
+    EXPECT_EQ(first->state(), QProcess::Running);
+
+    // A crashed run leaves no lock behind: the next start runs normally.
+    stop(*first);
+    auto third = two.start();
+    EXPECT_TRUE(waitFor([&] { return two.hasCatalogue(); }, 10000));
+    EXPECT_EQ(third->state(), QProcess::Running);
+    stop(*third);
+}
+
+TEST(SingleInstance, OfSeveralStartsAtOnceExactlyOneRuns)
+{
+    RuntimeDir runtime;
+    std::vector<std::unique_ptr<Install>> installs;
+    for (int i = 0; i < 4; ++i)
+        installs.push_back(std::make_unique<Install>(runtime));
+    std::vector<std::unique_ptr<QProcess>> procs;
+    for (auto& i : installs)
+        procs.push_back(i->start());
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    int running = 0, catalogues = 0;
+    for (size_t i = 0; i < procs.size(); ++i) {
+        procs[i]->waitForFinished(100); // lets the process object notice an exit
+        running += procs[i]->state() == QProcess::Running;
+        catalogues += installs[i]->hasCatalogue();
+    }
+    EXPECT_EQ(running, 1);
+    EXPECT_EQ(catalogues, 1);
+    for (auto& p : procs)
+        stop(*p);
+}
