@@ -28,8 +28,10 @@ struct RuntimeDir : TempDir {
 struct Install : TempDir {
     explicit Install(const RuntimeDir& runtime) : runtime_(runtime)
     {
+        // The program lies in the build tree beside the tests' folder.
         const char* bin = std::getenv("STRUMBOOK_BIN");
-        fs::copy_file(bin ? bin : "strumbook", file("strumbook"));
+        const std::string built = (QCoreApplication::applicationDirPath() + "/../app/strumbook").toStdString();
+        fs::copy_file(bin && *bin ? std::string(bin) : built, file("strumbook"));
     }
     std::unique_ptr<QProcess> start() const
     {
