@@ -3,6 +3,7 @@
 #include "ui/common/fonts.h"
 #include "ui/main/about_window.h"
 #include "ui/main/main_window.h"
+#include "ui/text/text_window.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -15,6 +16,8 @@ Windows::Windows(ui::Prompts& prompts, const std::string& appDir)
     : form1_(std::make_unique<ui::TForm1>(prompts, appDir))
 {
     // Main window first; the others find it set up.
+    form2_ = std::make_unique<ui::TForm2>(*form1_, form1_.get());
+    form1_->Form2 = form2_.get();
     form5_ = std::make_unique<ui::TForm5>(form1_.get());
     form1_->Form5 = form5_.get();
 }
@@ -22,6 +25,7 @@ Windows::Windows(ui::Prompts& prompts, const std::string& appDir)
 Windows::~Windows()
 {
     form5_.reset();
+    form2_.reset();
 }
 
 void Windows::BringMainWindowForward()

@@ -9,6 +9,7 @@ class QWidget;
 namespace ui {
 class Prompts;
 class TForm1;
+class TForm2;
 class TForm5;
 } // namespace ui
 
@@ -24,6 +25,7 @@ public:
 
 private:
     std::unique_ptr<ui::TForm1> form1_;
+    std::unique_ptr<ui::TForm2> form2_;
     std::unique_ptr<ui::TForm5> form5_;
 };
 

@@ -18,16 +18,11 @@ void TForm1::OpenSongTextFor(const QString& title)
     Form2->exec();
 }
 
-void TForm1::N4Click() {}
-void TForm1::N5Click() {}
-void TForm1::N6Click() {}
 void TForm1::N10Click()
 {
     if (N10->isEnabled() && Form5)
         Form5->exec();
 }
-void TForm1::N12Click() {}
-void TForm1::N13Click() {}
-void TForm1::N14Click() {}
+
 
 } // namespace ui
