@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <strings.h>
+#include <sys/stat.h>
 
 namespace store {
 
@@ -90,6 +91,8 @@ void TClientDataSet::CreateDataSet()
         throw EngineError("Field definitions required");
     fields_ = fieldDefs_;
     rows_.clear();
+    cache_.valid = false;
+    cache_.rows.clear();
     changed_ = false;
     state_ = DataSetState::Browse;
     buildStructures();
@@ -104,7 +107,8 @@ void TClientDataSet::Open()
         return;
     if (fileName_.empty())
         throw EngineError("Missing data provider or data packet");
-    loadFromFile(fileName_);
+    if (!takeFromCache(fileName_))
+        loadFromFile(fileName_);
     state_ = DataSetState::Browse;
     buildStructures();
     attachToMaster();
@@ -137,6 +141,7 @@ void TClientDataSet::Close()
         Cancel();
     if (changed_ && !fileName_.empty())
         SaveToFile(fileName_); // throws: the table stays open with its records
+    keepInCache();
     detachFromMaster();
     state_ = DataSetState::Inactive;
     rows_.clear();
@@ -150,6 +155,54 @@ void TClientDataSet::Close()
     changed_ = false;
     viewIsLinked_ = false;
     notifyDetails();
+}
+
+namespace {
+
+bool statFile(const std::string& path, struct stat& st)
+{
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+} // namespace
+
+void TClientDataSet::keepInCache()
+{
+    cache_.valid = false;
+    cache_.rows.clear();
+    struct stat st;
+    if (fileName_.empty() || changed_ || !statFile(fileName_, st))
+        return;
+    cache_.path = fileName_;
+    cache_.device = st.st_dev;
+    cache_.inode = st.st_ino;
+    cache_.size = static_cast<unsigned long long>(st.st_size);
+    cache_.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    cache_.fields = fields_;
+    cache_.rows = std::move(rows_);
+    rows_.clear();
+    cache_.valid = true;
+}
+
+bool TClientDataSet::takeFromCache(const std::string& path)
+{
+    if (!cache_.valid)
+        return false;
+    cache_.valid = false;
+    struct stat st;
+    const bool same = cache_.path == path && statFile(path, st) && cache_.device == st.st_dev
+        && cache_.inode == st.st_ino && cache_.size == static_cast<unsigned long long>(st.st_size)
+        && cache_.mtimeNs == static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    if (!same) {
+        cache_.rows.clear();
+        return false;
+    }
+    fields_ = cache_.fields;
+    fieldDefs_ = cache_.fields;
+    rows_ = std::move(cache_.rows);
+    cache_.rows.clear();
+    changed_ = false;
+    return true;
 }
 
 void TClientDataSet::SaveToFile(const std::string& path) const

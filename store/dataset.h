@@ -187,6 +187,20 @@ private:
     TClientDataSet* attachedMaster_ = nullptr;
     std::vector<TClientDataSet*> details_;
 
+    // The records of the file as last read or written, kept over a close so that reopening an
+    // unchanged file costs nothing; valid only while the file is the very same one.
+    struct FileCache {
+        std::string path;
+        unsigned long long device = 0, inode = 0, size = 0;
+        long long mtimeNs = 0;
+        std::vector<FieldDef> fields;
+        std::vector<std::unique_ptr<Row>> rows;
+        bool valid = false;
+    };
+    bool takeFromCache(const std::string& path);
+    void keepInCache();
+    FileCache cache_;
+
     std::vector<std::unique_ptr<Row>> rows_;   // engine order (ascending seq)
     std::vector<Row*> view_;                   // what the table holds now, in its order
     std::vector<int> orderFields_;             // fields that order the view; empty: engine order

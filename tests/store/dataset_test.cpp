@@ -362,3 +362,35 @@ TEST(Dataset, AFailedWriteLeavesTheOldFileAndKeepsTheRecords)
     t.Close();
     EXPECT_NE(TempDir::read(path), before);
 }
+
+TEST(Dataset, ReopeningReadsTheFileAgainOnlyWhenItChanged)
+{
+    TempDir dir;
+    const std::string path = dir.file("t.xml");
+    TClientDataSet t;
+    defineSongs(t);
+    t.CreateDataSet();
+    add(t, "A", "one");
+    t.SaveToFile(path);
+    t.SetFileName(path);
+    t.Close();
+    t.Open();
+    EXPECT_EQ(walk(t, "Soong"), (std::vector<std::string>{"one"}));
+    add(t, "A", "two");
+    t.Close();
+    t.Open();
+    EXPECT_EQ(walk(t, "Soong"), (std::vector<std::string>{"one", "two"}));
+    t.Close();
+
+    // Another writer replaced the file meanwhile: its content, not the remembered records.
+    TClientDataSet other;
+    defineSongs(other);
+    other.CreateDataSet();
+    add(other, "B", "three");
+    other.SaveToFile(path);
+    t.Open();
+    EXPECT_EQ(walk(t, "Soong"), (std::vector<std::string>{"three"}));
+    t.Close();
+    std::filesystem::remove(path);
+    EXPECT_THROW(t.Open(), EngineError);
+}
