@@ -554,13 +554,14 @@ DataPacket ReadDataPacket(const std::string& path)
     return ParseDataPacket(bytes, path);
 }
 
-std::string RenderDataPacket(const std::vector<FieldDef>& fields,
-                             const std::vector<const std::vector<std::string>*>& rows)
+namespace {
+
+// The file's head: declaration and field list, up to the opening of the rows.
+std::string renderHead(const std::vector<FieldDef>& fields, std::vector<std::string>& names)
 {
     std::string out;
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
     out += "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>\n";
-    std::vector<std::string> names;
     for (const FieldDef& def : fields) {
         names.push_back(Cp1251ToUtf8(def.name));
         out += "<FIELD";
@@ -583,89 +584,170 @@ std::string RenderDataPacket(const std::vector<FieldDef>& fields,
         out += "/>\n";
     }
     out += "</FIELDS><PARAMS/></METADATA><ROWDATA>\n";
-    static const char kFooter[] = "</ROWDATA></DATAPACKET>\n";
-    // Size everything first: one allocation, then plain stores.
-    size_t total = out.size() + sizeof kFooter - 1;
-    for (const auto* row : rows) {
-        total += 7; // <ROW and />\n
-        for (size_t i = 0; i < fields.size() && i < row->size(); ++i) {
-            const std::string& v = (*row)[i];
-            if (!v.empty())
-                total += names[i].size() + 4 + escapedLength(v);
-        }
-    }
-    const size_t headSize = out.size();
-    out.reserve(total + 8);
-    // Large pages before the first touch: far fewer page faults while the text is written.
-    const uintptr_t page = 2u << 20;
-    const uintptr_t from = (reinterpret_cast<uintptr_t>(out.data()) + page - 1) & ~(page - 1);
-    const uintptr_t to = (reinterpret_cast<uintptr_t>(out.data()) + total) & ~(page - 1);
-    if (to > from)
-        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-    out.resize(total + 8);
-    char* o = out.data() + headSize;
-    for (const auto* row : rows) {
-        std::memcpy(o, "<ROW", 4);
-        o += 4;
-        for (size_t i = 0; i < fields.size() && i < row->size(); ++i) {
-            const std::string& v = (*row)[i];
-            if (v.empty())
-                continue; // null: no attribute
-            *o++ = ' ';
-            std::memcpy(o, names[i].data(), names[i].size());
-            o += names[i].size();
-            *o++ = '=';
-            *o++ = '"';
-            o = writeEscaped(o, v);
-            *o++ = '"';
-        }
-        std::memcpy(o, "/>\n", 3);
-        o += 3;
-    }
-    std::memcpy(o, kFooter, sizeof kFooter - 1);
-    o += sizeof kFooter - 1;
-    out.resize(static_cast<size_t>(o - out.data()));
     return out;
+}
+
+constexpr char kFooter[] = "</ROWDATA></DATAPACKET>\n";
+
+size_t rowLength(const std::vector<std::string>& row, const std::vector<std::string>& names)
+{
+    size_t total = 7; // <ROW and />\n
+    for (size_t i = 0; i < names.size() && i < row.size(); ++i)
+        if (!row[i].empty())
+            total += names[i].size() + 4 + escapedLength(row[i]);
+    return total;
+}
+
+char* writeRow(char* o, const std::vector<std::string>& row, const std::vector<std::string>& names)
+{
+    std::memcpy(o, "<ROW", 4);
+    o += 4;
+    for (size_t i = 0; i < names.size() && i < row.size(); ++i) {
+        const std::string& v = row[i];
+        if (v.empty())
+            continue; // null: no attribute
+        *o++ = ' ';
+        std::memcpy(o, names[i].data(), names[i].size());
+        o += names[i].size();
+        *o++ = '=';
+        *o++ = '"';
+        o = writeEscaped(o, v);
+        *o++ = '"';
+    }
+    std::memcpy(o, "/>\n", 3);
+    return o + 3;
+}
+
+// A temporary file beside the target that replaces it only when complete and synced.
+class AtomicFile {
+public:
+    explicit AtomicFile(const std::string& path) : path_(path), tmp_(path + ".tmp-XXXXXX")
+    {
+        fd_ = mkstemp(tmp_.data());
+        if (fd_ < 0)
+            throw EngineError(systemError("Cannot create file", path_, errno));
+        fchmod(fd_, 0644);
+    }
+    ~AtomicFile()
+    {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            ::unlink(tmp_.c_str());
+        }
+    }
+    void write(const char* data, size_t size)
+    {
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::write(fd_, data + done, size - done);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail(errno);
+            }
+            done += static_cast<size_t>(n);
+        }
+        // Start write-back now, so the final sync has little left to wait for.
+        ::sync_file_range(fd_, static_cast<off_t>(written_), static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+        written_ += size;
+    }
+    void commit()
+    {
+        if (::fsync(fd_) != 0)
+            fail(errno);
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0) {
+            const int err = errno;
+            ::unlink(tmp_.c_str());
+            throw EngineError(systemError("Cannot write file", path_, err));
+        }
+        if (std::rename(tmp_.c_str(), path_.c_str()) != 0) {
+            const int err = errno;
+            ::unlink(tmp_.c_str());
+            throw EngineError(systemError("Cannot write file", path_, err));
+        }
+        // Make the rename itself durable.
+        const size_t slash = path_.find_last_of('/');
+        const std::string dir = slash == std::string::npos ? "." : path_.substr(0, slash + 1);
+        const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+        if (dfd >= 0) {
+            ::fsync(dfd);
+            ::close(dfd);
+        }
+    }
+
+private:
+    [[noreturn]] void fail(int err) { throw EngineError(systemError("Cannot write file", path_, err)); }
+
+    std::string path_;
+    std::string tmp_;
+    int fd_ = -1;
+    size_t written_ = 0;
+};
+
+} // namespace
+
+std::string RenderDataPacket(const std::vector<FieldDef>& fields,
+                             const std::vector<const std::vector<std::string>*>& rows)
+{
+    std::vector<std::string> names;
+    std::string out = renderHead(fields, names);
+    size_t total = out.size() + sizeof kFooter - 1;
+    for (const auto* row : rows)
+        total += rowLength(*row, names);
+    const size_t headSize = out.size();
+    out.resize(total);
+    char* o = out.data() + headSize;
+    for (const auto* row : rows)
+        o = writeRow(o, *row, names);
+    std::memcpy(o, kFooter, sizeof kFooter - 1);
+    return out;
+}
+
+void WriteDataPacketFile(const std::string& path, const std::vector<FieldDef>& fields,
+                         const std::vector<const std::vector<std::string>*>& rows)
+{
+    // Rendered in pieces straight into the file: memory stays small and the disk works meanwhile.
+    constexpr size_t kChunk = size_t{4} << 20;
+    AtomicFile file(path);
+    std::vector<std::string> names;
+    const std::string head = renderHead(fields, names);
+    std::vector<char> buffer(kChunk);
+    char* const begin = buffer.data();
+    std::memcpy(begin, head.data(), std::min(head.size(), kChunk));
+    size_t used = head.size() <= kChunk ? head.size() : 0;
+    if (head.size() > kChunk)
+        file.write(head.data(), head.size());
+    for (const auto* row : rows) {
+        const size_t need = rowLength(*row, names);
+        if (used + need > kChunk) {
+            file.write(begin, used);
+            used = 0;
+        }
+        if (need > kChunk) {
+            std::string big(need, '\0');
+            writeRow(big.data(), *row, names);
+            file.write(big.data(), big.size());
+            continue;
+        }
+        used = static_cast<size_t>(writeRow(begin + used, *row, names) - begin);
+    }
+    if (used + sizeof kFooter - 1 > kChunk) {
+        file.write(begin, used);
+        used = 0;
+    }
+    std::memcpy(begin + used, kFooter, sizeof kFooter - 1);
+    used += sizeof kFooter - 1;
+    file.write(begin, used);
+    file.commit();
 }
 
 void WriteFileAtomically(const std::string& path, const std::string& content)
 {
-    std::string tmpl = path + ".tmp-XXXXXX";
-    const int fd = mkstemp(tmpl.data());
-    if (fd < 0)
-        throw EngineError(systemError("Cannot create file", path, errno));
-    fchmod(fd, 0644);
-    size_t done = 0;
-    int err = 0;
-    while (done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            err = errno;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (!err && ::fsync(fd) != 0)
-        err = errno;
-    if (::close(fd) != 0 && !err)
-        err = errno;
-    if (!err && std::rename(tmpl.c_str(), path.c_str()) != 0)
-        err = errno;
-    if (err) {
-        ::unlink(tmpl.c_str());
-        throw EngineError(systemError("Cannot write file", path, err));
-    }
-    // Make the rename itself durable.
-    std::string dir = path;
-    const size_t slash = dir.find_last_of('/');
-    dir = slash == std::string::npos ? "." : dir.substr(0, slash + 1);
-    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    AtomicFile file(path);
+    file.write(content.data(), content.size());
+    file.commit();
 }
 
 } // namespace store

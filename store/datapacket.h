@@ -24,6 +24,10 @@ DataPacket ParseDataPacket(std::string& bytes, const std::string& name);
 std::string RenderDataPacket(const std::vector<FieldDef>& fields,
                              const std::vector<const std::vector<std::string>*>& rows);
 
+// Writes fields and rows as a data-packet file, replacing `path` atomically. Throws EngineError.
+void WriteDataPacketFile(const std::string& path, const std::vector<FieldDef>& fields,
+                         const std::vector<const std::vector<std::string>*>& rows);
+
 // Replaces `path` with `content` atomically: temporary file, sync, rename. Throws EngineError.
 void WriteFileAtomically(const std::string& path, const std::string& content);
 

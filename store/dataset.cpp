@@ -212,7 +212,7 @@ void TClientDataSet::SaveToFile(const std::string& path) const
     rows.reserve(rows_.size());
     for (const auto& row : rows_)
         rows.push_back(&row->values);
-    WriteFileAtomically(path, RenderDataPacket(fields_, rows));
+    WriteDataPacketFile(path, fields_, rows);
     if (path == fileName_)
         const_cast<TClientDataSet*>(this)->changed_ = false;
 }
