@@ -3,6 +3,9 @@
 #include "ui/common/fonts.h"
 #include "ui/main/about_window.h"
 #include "ui/main/main_window.h"
+#include "ui/maintenance/reindex_window.h"
+#include "ui/maintenance/update_builder_window.h"
+#include "ui/maintenance/update_installer_window.h"
 #include "ui/text/text_window.h"
 
 #include <QCoreApplication>
@@ -20,10 +23,19 @@ Windows::Windows(ui::Prompts& prompts, const std::string& appDir)
     form1_->Form2 = form2_.get();
     form5_ = std::make_unique<ui::TForm5>(form1_.get());
     form1_->Form5 = form5_.get();
+    form6_ = std::make_unique<ui::TForm6>(*form1_, form1_.get());
+    form1_->Form6 = form6_.get();
+    form7_ = std::make_unique<ui::TForm7>(*form1_, form1_.get());
+    form1_->Form7 = form7_.get();
+    form8_ = std::make_unique<ui::TForm8>(*form1_, form1_.get());
+    form1_->Form8 = form8_.get();
 }
 
 Windows::~Windows()
 {
+    form8_.reset();
+    form7_.reset();
+    form6_.reset();
     form5_.reset();
     form2_.reset();
 }

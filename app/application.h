@@ -11,6 +11,9 @@ class Prompts;
 class TForm1;
 class TForm2;
 class TForm5;
+class TForm6;
+class TForm7;
+class TForm8;
 } // namespace ui
 
 namespace app {
@@ -27,6 +30,9 @@ private:
     std::unique_ptr<ui::TForm1> form1_;
     std::unique_ptr<ui::TForm2> form2_;
     std::unique_ptr<ui::TForm5> form5_;
+    std::unique_ptr<ui::TForm6> form6_;
+    std::unique_ptr<ui::TForm7> form7_;
+    std::unique_ptr<ui::TForm8> form8_;
 };
 
 // The folder of the running executable, ending with a separator, in the file system's encoding.

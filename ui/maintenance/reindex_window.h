@@ -1,0 +1,39 @@
+#pragma once
+// The reindex window: rewrites the three catalogue files from the records the tables hold.
+
+#include <QDialog>
+
+class QLabel;
+class TGauge;
+class TXPButton;
+
+namespace ui {
+
+class TForm1;
+
+class TForm8 : public QDialog {
+    Q_OBJECT
+public:
+    // Created once over the main window, whose tables and CurrentGroup it uses.
+    explicit TForm8(TForm1& form1, QWidget* parent = nullptr);
+    ~TForm8() override;
+
+    QLabel* Label1 = nullptr;       // the explanation
+    QLabel* Label2 = nullptr;       // "Прогресс", then the pass that ran last
+    TGauge* Gauge1 = nullptr;       // records copied in the running pass
+    TXPButton* XPButton1 = nullptr; // Продолжить
+    TXPButton* XPButton2 = nullptr; // Отмена
+
+    // Rebuilding the three files, then closing; an engine error leaves the window open.
+    void XPButton1Click();
+    // Closes the window.
+    void XPButton2Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    TForm1& form1_;
+};
+
+} // namespace ui

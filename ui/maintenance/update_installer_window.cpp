@@ -1,0 +1,137 @@
+#include "ui/maintenance/update_installer_window.h"
+
+#include "controls/gauge.h"
+#include "controls/xpbutton.h"
+#include "controls/xpedit.h"
+#include "controls/xpgroupbox.h"
+#include "maintenance/update_file.h"
+#include "maintenance/update_installer.h"
+#include "ui/common/cp1251.h"
+#include "ui/common/prompts.h"
+#include "ui/main/main_window.h"
+#include "ui/maintenance/window_parts.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QToolButton>
+
+namespace ui {
+
+TForm6::TForm6(TForm1& form1, QWidget* parent) : QDialog(parent), form1_(form1)
+{
+    setObjectName(QStringLiteral("Form6"));
+    setWindowTitle(QStringLiteral("Установка обновления из файла"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+    setFixedSize(552, 207);
+    SetDialogFont(this);
+
+    XPGroupBox1 = new TXPGroupBox(this);
+    XPGroupBox1->setObjectName(QStringLiteral("XPGroupBox1"));
+    XPGroupBox1->setGeometry(8, 0, 537, 201);
+
+    XPEdit1 = new TXPEdit(XPGroupBox1);
+    XPEdit1->setObjectName(QStringLiteral("XPEdit1"));
+    XPEdit1->setGeometry(8, 24, 481, 19);
+    XPEdit1->setReadOnly(true);
+
+    SpeedButton1 = PictureButton(XPGroupBox1, "SpeedButton1", Pictures::Button::FolderArrow, QString(), 496, 16);
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { Guarded(this, form1_, [this] { SpeedButton1Click(); }); });
+
+    Label1 = new QLabel(ToQ(maint::ProgressLabelText()), XPGroupBox1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->move(8, 64);
+    Label1->resize(521, 16);
+
+    Gauge1 = GreenGauge(XPGroupBox1, "Gauge1", 8, 80, 521, 25);
+    Gauge2 = GreenGauge(XPGroupBox1, "Gauge2", 8, 112, 521, 25);
+
+    XPButton1 = new TXPButton(QStringLiteral("Установить"), XPGroupBox1);
+    XPButton1->setObjectName(QStringLiteral("XPButton1"));
+    XPButton1->move(176, 160);
+    connect(XPButton1, &TXPButton::clicked, this, [this] { Guarded(this, form1_, [this] { XPButton1Click(); }); });
+
+    XPButton2 = new TXPButton(QStringLiteral("Отмена"), XPGroupBox1);
+    XPButton2->setObjectName(QStringLiteral("XPButton2"));
+    XPButton2->move(280, 160);
+    connect(XPButton2, &TXPButton::clicked, this, &TForm6::XPButton2Click);
+}
+
+TForm6::~TForm6() = default;
+
+void TForm6::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (QScreen* s = screen())
+        move(s->availableGeometry().center() - rect().center());
+}
+
+void TForm6::SpeedButton1Click()
+{
+    const std::optional<QString> chosen = form1_.prompts().OpenFile(this, UpdateFileDialog(form1_));
+    if (!chosen)
+        return;
+    maint::UpdateFileChoice choice;
+    try {
+        choice = maint::ChooseUpdateFile(ClientDataSet1, ToFileName(*chosen));
+    } catch (const store::EngineError&) {
+        XPEdit1->clear();
+        throw;
+    }
+    using Outcome = maint::UpdateFileChoice::Outcome;
+    if (choice.outcome == Outcome::Missing)
+        return;
+    XPEdit1->clear();
+    if (choice.outcome == Outcome::NotUpdateFile) {
+        // Built here so a name outside code page 1251 still shows as the user typed it.
+        form1_.prompts().Warning(this, FromFileName(choice.fileName) + ToQ(maint::NotUpdateFileText()));
+        return;
+    }
+    if (choice.outcome == Outcome::Accepted)
+        XPEdit1->setText(FromFileName(choice.fileName));
+    Label1->setText(ToQ(choice.label));
+    Gauge1->setMaxValue(choice.records);
+}
+
+void TForm6::XPButton1Click()
+{
+    const maint::InstallResult result = maint::InstallUpdate(form1_, ClientDataSet1, ToFileName(XPEdit1->text()),
+                                                             WindowProgress(this, form1_, Gauge1, Gauge2, Label1));
+    if (result.noFile)
+        form1_.prompts().Warning(this, ToQ(maint::NoFileChosenText()));
+    // The songs table holds every song while the link is lifted.
+    form1_.SetSongCount(form1_.ClientDataSet2.RecordCount());
+    if (form1_.CurrentGroup != kNoGroup) {
+        form1_.N2Click();
+    } else {
+        form1_.GroupListRefill(form1_.ClientDataSet1, form1_.ListBox1);
+        form1_.ClearSongInfo();
+    }
+    form1_.prompts().Information(this, ToQ(maint::InstallReport(result, Gauge1->MaxValue())));
+    accept();
+}
+
+void TForm6::XPButton2Click() { reject(); }
+
+void TForm6::done(int result)
+{
+    if (isVisible() && !closing_) {
+        closing_ = true;
+        Guarded(this, form1_, [this] { FormClose(); });
+        closing_ = false;
+    }
+    QDialog::done(result);
+}
+
+void TForm6::FormClose()
+{
+    // The update table goes back to rest even when linking fails.
+    struct Rest {
+        store::TClientDataSet& t;
+        ~Rest() { maint::ResetUpdateTable(t); }
+    } rest{ClientDataSet1};
+    RestoreLink(form1_);
+}
+
+} // namespace ui

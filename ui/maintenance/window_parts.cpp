@@ -1,0 +1,112 @@
+#include "ui/maintenance/window_parts.h"
+
+#include "controls/gauge.h"
+#include "ui/common/cp1251.h"
+#include "ui/common/fonts.h"
+#include "ui/main/main_window.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QToolButton>
+
+namespace ui {
+
+std::string ToFileName(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+QString FromFileName(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+FileDialogSettings UpdateFileDialog(const TForm1& form1)
+{
+    return {QStringLiteral("Фийлы Обновлений (*.xml)|*.xml"), FromFileName(form1.AppDir), QString()};
+}
+
+QToolButton* PictureButton(QWidget* parent, const char* name, Pictures::Button picture, const QString& hint,
+                           int left, int top)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setIcon(QIcon(Pictures::speedButton(picture)));
+    b->setIconSize(QSize(32, 32));
+    b->setGeometry(left, top, 33, 33);
+    b->setAutoRaise(true);
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    b->setFocusPolicy(Qt::NoFocus);
+    if (!hint.isEmpty())
+        b->setToolTip(hint);
+    return b;
+}
+
+TGauge* GreenGauge(QWidget* parent, const char* name, int left, int top, int width, int height)
+{
+    auto* g = new TGauge(parent);
+    g->setObjectName(QString::fromLatin1(name));
+    g->setGeometry(left, top, width, height);
+    g->setForeColor(QColor(0, 128, 0));
+    g->setProgress(0);
+    return g;
+}
+
+maint::Progress WindowProgress(QWidget* window, TForm1& form1, TGauge* gauge1, TGauge* gauge2, QLabel* label)
+{
+    maint::Progress p;
+    auto gauge = [gauge1, gauge2](int n) { return n == 1 ? gauge1 : gauge2; };
+    p.setMax = [gauge](int n, int value) {
+        if (TGauge* g = gauge(n))
+            g->setMaxValue(value);
+    };
+    p.setProgress = [gauge](int n, int value) {
+        if (TGauge* g = gauge(n))
+            g->setProgress(value);
+    };
+    if (label)
+        p.setLabel = [label](const std::string& text) { label->setText(ToQ(text)); };
+    // Painted at once: the loop does not return to the event loop until it ends.
+    p.repaint = [window, &form1] {
+        form1.repaint();
+        window->repaint();
+    };
+    return p;
+}
+
+void RestoreLink(TForm1& form1)
+{
+    try {
+        form1.LinkTables();
+    } catch (const store::EngineError&) {
+        // A table that could not write stays open with its records; link and open the rest anyway.
+        for (store::TClientDataSet* t : {&form1.ClientDataSet2, &form1.ClientDataSet3}) {
+            try {
+                if (!t->Active()) {
+                    t->SetMasterFields("Groop");
+                    t->SetIndexFieldNames("Groop");
+                }
+            } catch (const store::EngineError&) {
+            }
+        }
+        for (store::TClientDataSet* t : {&form1.ClientDataSet1, &form1.ClientDataSet2, &form1.ClientDataSet3}) {
+            try {
+                if (!t->Active())
+                    t->Open();
+            } catch (const store::EngineError&) {
+            }
+        }
+        throw;
+    }
+    if (form1.CurrentGroup != kNoGroup)
+        form1.LocateGroup(form1.CurrentGroup);
+}
+
+bool Guarded(QWidget* window, TForm1& form1, const std::function<void()>& handler)
+{
+    try {
+        handler();
+        return true;
+    } catch (const store::EngineError& e) {
+        form1.prompts().Error(window, QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+void SetDialogFont(QWidget* window) { window->setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11)); }
+
+} // namespace ui

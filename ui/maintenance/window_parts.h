@@ -1,0 +1,51 @@
+#pragma once
+// What the three maintenance windows share: file names, the open dialog, picture buttons,
+// gauges, the progress wiring and the restoring of the master/detail link.
+
+#include "maintenance/progress.h"
+#include "ui/common/pictures.h"
+#include "ui/common/prompts.h"
+
+#include <QString>
+
+#include <functional>
+#include <string>
+
+class QLabel;
+class QToolButton;
+class QWidget;
+class TGauge;
+
+namespace ui {
+
+class TForm1;
+
+// A path as the file system spells it, for the engine.
+std::string ToFileName(const QString& path);
+// A path from the engine, for an edit or a message.
+QString FromFileName(const std::string& path);
+
+// The update files' open dialog, starting in AppDir.
+FileDialogSettings UpdateFileDialog(const TForm1& form1);
+
+// A flat 33 x 33 button showing a 32 x 32 picture, the hint as tooltip.
+QToolButton* PictureButton(QWidget* parent, const char* name, Pictures::Button picture, const QString& hint,
+                           int left, int top);
+
+// A green horizontal bar gauge at 0.
+TGauge* GreenGauge(QWidget* parent, const char* name, int left, int top, int width, int height);
+
+// Gauges, label and repainting of `window` and the main window, for a maintenance loop.
+maint::Progress WindowProgress(QWidget* window, TForm1& form1, TGauge* gauge1, TGauge* gauge2, QLabel* label);
+
+// Closes and reopens the three tables linked again, the groups table on CurrentGroup. After a
+// failed close it still links and opens what it can, then rethrows the engine's error.
+void RestoreLink(TForm1& form1);
+
+// Runs a handler, showing an engine error in an error box over `window`; false when it failed.
+bool Guarded(QWidget* window, TForm1& form1, const std::function<void()>& handler);
+
+// The dialogs' default font: MS Sans Serif, 11 pixels.
+void SetDialogFont(QWidget* window);
+
+} // namespace ui
