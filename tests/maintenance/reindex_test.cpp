@@ -2,11 +2,11 @@
 
 #include "maintenance_fixture.h"
 
+#include "common/file_size_limit.h"
+
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
-#include <sys/resource.h>
 
 namespace {
 
@@ -111,14 +111,10 @@ TEST_F(Reindexing, FailedWriteLeavesTheOldFileAndRelinks)
     const std::string before = TempDir::read(f.cat.SongsPath());
     ASSERT_GT(before.size(), 200000u);
 
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 64 * 1024;
-    setrlimit(RLIMIT_FSIZE, &small);
-    EXPECT_THROW(maint::Reindex(f.cat, cp("А")), store::EngineError);
-    setrlimit(RLIMIT_FSIZE, &old);
+    {
+        FileSizeLimit limit(64 * 1024);
+        EXPECT_THROW(maint::Reindex(f.cat, cp("А")), store::EngineError);
+    }
 
     EXPECT_EQ(TempDir::read(f.cat.SongsPath()), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.dir.dir()), {}), 3) << "temporary file left";

@@ -1,12 +1,11 @@
 #include "store/codepage.h"
 #include "store/dataset.h"
 
+#include "common/file_size_limit.h"
 #include "common/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace store;
 
@@ -345,15 +344,10 @@ TEST(Dataset, AFailedWriteLeavesTheOldFileAndKeepsTheRecords)
     const std::string before = TempDir::read(path);
     add(t, "A", "song", std::string(100000, 'x'));
 
-    // A file-size limit makes the write fail even for a user whom permissions do not stop.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    setrlimit(RLIMIT_FSIZE, &small);
-    EXPECT_THROW(t.Close(), EngineError);
-    setrlimit(RLIMIT_FSIZE, &old);
+    {
+        FileSizeLimit limit(4096);
+        EXPECT_THROW(t.Close(), EngineError);
+    }
 
     EXPECT_EQ(TempDir::read(path), before);
     EXPECT_TRUE(t.Active());

@@ -4,14 +4,13 @@
 
 #include "common/catalogue_fixture.h"
 #include "common/scripted_prompts.h"
+#include "common/file_size_limit.h"
 #include "common/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
 
-#include <csignal>
-#include <sys/resource.h>
 
 using ui::TForm1;
 
@@ -136,14 +135,10 @@ TEST(Startup, AFailedWriteAtProgramEndIsShownAndTheOldFileStays)
     w.ClientDataSet2.FieldByName("Text").SetAsString(std::string(200000, 'x'));
     w.ClientDataSet2.Post();
 
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 8192;
-    setrlimit(RLIMIT_FSIZE, &small);
-    w.FormDestroy();
-    setrlimit(RLIMIT_FSIZE, &old);
+    {
+        FileSizeLimit limit(8192);
+        w.FormDestroy();
+    }
 
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].kind, ui::MessageKind::Error);

@@ -7,6 +7,7 @@
 #include "ui/common/pictures.h"
 #include "ui/common/prompts.h"
 #include "ui/common/status_bar.h"
+#include "ui/common/tool_button.h"
 #include "ui/main/about_window.h"
 
 #include <QAction>
@@ -132,20 +133,7 @@ void TForm1::buildWindow()
     ToolBar1->setMovable(false);
     ToolBar1->setAutoFillBackground(true);
     auto tool = [this](const char* name, const QString& hint, Pictures::Tool picture, QAction* menuItem) {
-        auto* b = new QToolButton(ToolBar1);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setIcon(Pictures::icon(picture));
-        b->setIconSize(QSize(32, 32));
-        b->setFixedSize(39, 38);
-        b->setAutoRaise(true);
-        b->setToolTip(hint);
-        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        // A tool button runs its menu item, which acts only while the item is enabled.
-        connect(b, &QToolButton::clicked, this, [menuItem] {
-            if (menuItem->isEnabled())
-                menuItem->trigger();
-        });
-        return b;
+        return MakeMenuToolButton(ToolBar1, name, hint, Pictures::icon(picture), menuItem);
     };
     ToolBar1->addSeparator();
     ToolButton2 = tool("ToolButton2", QStringLiteral("Добавить запись"), Pictures::Tool::Add, N4);

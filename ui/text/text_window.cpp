@@ -6,6 +6,7 @@
 #include "ui/common/pictures.h"
 #include "ui/common/prompts.h"
 #include "ui/common/status_bar.h"
+#include "ui/common/tool_button.h"
 #include "ui/main/main_window.h"
 #include "ui/text/code_page.h"
 #include "ui/text/db_memo.h"
@@ -137,18 +138,7 @@ void TForm2::buildWindow()
         bar->addWidget(s);
     };
     auto tool = [this, bar](const char* name, const QString& hint, Pictures::Tool picture, QAction* menuItem) {
-        auto* b = new QToolButton(ToolBar1);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setIcon(Pictures::icon(picture));
-        b->setIconSize(QSize(32, 32));
-        b->setFixedSize(39, 38);
-        b->setAutoRaise(true);
-        b->setToolTip(hint);
-        b->setFocusPolicy(Qt::NoFocus);
-        connect(b, &QToolButton::clicked, this, [menuItem] {
-            if (menuItem->isEnabled())
-                menuItem->trigger();
-        });
+        QToolButton* b = MakeMenuToolButton(ToolBar1, name, hint, Pictures::icon(picture), menuItem);
         bar->addWidget(b);
         return b;
     };
