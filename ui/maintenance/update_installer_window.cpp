@@ -12,6 +12,7 @@
 #include "ui/maintenance/window_parts.h"
 
 #include <QGuiApplication>
+#include <QApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QToolButton>
@@ -58,7 +59,12 @@ TForm6::TForm6(TForm1& form1, QWidget* parent) : QDialog(parent), form1_(form1)
     connect(XPButton2, &TXPButton::clicked, this, &TForm6::XPButton2Click);
 }
 
-TForm6::~TForm6() = default;
+TForm6::~TForm6()
+{
+    // A focused button would hear its own focus change while being destroyed.
+    for (TXPButton* b : {XPButton1, XPButton2})
+        disconnect(qApp, &QApplication::focusChanged, b, nullptr);
+}
 
 void TForm6::showEvent(QShowEvent* event)
 {
