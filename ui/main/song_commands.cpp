@@ -1,10 +1,103 @@
 // The main window's commands on songs and groups: new record, edit, delete.
 #include "ui/main/main_window.h"
 
+#include "controls/xpedit.h"
+#include "controls/xpgroupbox.h"
+#include "ui/common/cp1251.h"
+#include "ui/common/list_box.h"
+#include "ui/common/prompts.h"
+#include "ui/dialogs/new_group_dialog.h"
+#include "ui/dialogs/song_details_dialog.h"
+#include "ui/dialogs/sorted_combo_box.h"
+
+#include <QAction>
+
 namespace ui {
 
-void TForm1::N4Click() {}
-void TForm1::N5Click() {}
-void TForm1::N6Click() {}
+void TForm1::N4Click()
+{
+    if (!N4->isEnabled())
+        return;
+    if (CurrentGroup == kNoGroup) {
+        if (!Form4)
+            return;
+        Form4->XPEdit1->clear();
+        Form4->exec();
+        return;
+    }
+    if (!Form3)
+        return;
+    Form3->setWindowTitle(ToQ(CurrentGroup));
+    Form3->XPGroupBox1->setCaption(kNewSongMode);
+    Form3->XPEdit1->setText(QStringLiteral("Новая песня"));
+    Form3->ComboBox2->setEditText(kUnknownAlbum);
+    QString style = QStringLiteral("Неизвестный стиль");
+    if (ListBox1->Count() > 0 && !ClientDataSet2.IsEmpty()) {
+        ClientDataSet2.First();
+        style = ToQ(ClientDataSet2.FieldByName("Style").AsString());
+    }
+    Form3->ComboBox1->setEditText(style);
+    Form3->XPEdit4->setText(QStringLiteral("2007"));
+    Form3->exec();
+}
+
+void TForm1::N5Click()
+{
+    if (!N5->isEnabled() || !Form3)
+        return;
+    const int index = ListBox1->ItemIndex();
+    if (index < 0)
+        return;
+    if (!TitleSearch(ListBox1->Item(index)))
+        return;
+    store::TClientDataSet& songs = ClientDataSet2;
+    const std::string title = songs.FieldByName("Soong").AsString();
+    std::string album = songs.FieldByName("Alboom").AsString();
+    std::string year = songs.FieldByName("Year").AsString();
+    const std::string style = songs.FieldByName("Style").AsString();
+
+    store::TClientDataSet& albums = ClientDataSet3;
+    const int name = albums.FieldByName("Alboom").Index();
+    albums.First();
+    while (!albums.Eof() && albums.Fields(name).AsString() != album)
+        albums.Next();
+    // The album's year where the group lists the album; else the song's own album and year.
+    if (!albums.Eof()) {
+        album = albums.Fields(name).AsString();
+        year = albums.FieldByName("Year").AsString();
+    }
+
+    Form3->setWindowTitle(ToQ(CurrentGroup));
+    Form3->XPGroupBox1->setCaption(kEditSongMode);
+    Form3->XPEdit1->setText(ToQ(title));
+    Form3->ComboBox2->setEditText(ToQ(album));
+    Form3->ComboBox1->setEditText(ToQ(style));
+    Form3->XPEdit4->setText(ToQ(year));
+    Form3->OldSongTitle = title;
+    Form3->exec();
+}
+
+void TForm1::N6Click()
+{
+    if (!N6->isEnabled())
+        return;
+    ClientDataSet2.First();
+    if (CurrentGroup == kNoGroup)
+        return;
+    const int index = ListBox1->ItemIndex();
+    if (index < 0) {
+        prompts().Warning(this, QStringLiteral("Выберите песню для удаления!"));
+        return;
+    }
+    const QString title = ListBox1->Item(index);
+    // A title the group's songs lack is never matched to another record.
+    if (!TitleSearch(title))
+        return;
+    if (!prompts().Confirm(this, QStringLiteral("Удалить песню- [") + title + QStringLiteral("]")))
+        return;
+    ClientDataSet2.Delete();
+    SongListRefill(ClientDataSet1, ClientDataSet2, ListBox1, CurrentGroup);
+    SetSongCount(SongCount() - 1);
+}
 
 } // namespace ui

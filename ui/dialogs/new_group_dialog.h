@@ -1,0 +1,44 @@
+#pragma once
+// The new group dialog: the name of a group to add to the catalogue.
+
+#include <QDialog>
+
+#include <functional>
+
+class TXPButton;
+class TXPEdit;
+
+namespace ui {
+
+class TForm1;
+
+class TForm4 : public QDialog {
+    Q_OBJECT
+public:
+    // Created once over the main window, whose groups table and list it changes.
+    explicit TForm4(TForm1& form1, QWidget* parent = nullptr);
+    ~TForm4() override;
+
+    // The group name.
+    TXPEdit* XPEdit1 = nullptr;
+    // "Сохранить" and "Отмена".
+    TXPButton* XPButton1 = nullptr;
+    TXPButton* XPButton2 = nullptr;
+
+    // Handlers, run by the window's events and buttons; each stops at an engine error.
+    void FormShow();
+    void XPButton1Click();
+    void XPButton2Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildWindow();
+    void save();
+
+    TForm1& form1_;
+    bool shownOnce_ = false;
+};
+
+} // namespace ui
