@@ -1,6 +1,9 @@
 #include "app/application.h"
 
 #include "ui/common/fonts.h"
+#include "ui/dialogs/new_group_dialog.h"
+#include "ui/dialogs/song_details_dialog.h"
+#include "ui/dialogs/sorted_combo_box.h"
 #include "ui/main/about_window.h"
 #include "ui/main/main_window.h"
 #include "ui/maintenance/reindex_window.h"
@@ -21,6 +24,11 @@ Windows::Windows(ui::Prompts& prompts, const std::string& appDir)
     // Main window first; the others find it set up.
     form2_ = std::make_unique<ui::TForm2>(*form1_, form1_.get());
     form1_->Form2 = form2_.get();
+    form3_ = std::make_unique<ui::TForm3>(*form1_, form1_.get());
+    form1_->Form3 = form3_.get();
+    form1_->AlbumChoices = form3_->ComboBox2;
+    form4_ = std::make_unique<ui::TForm4>(*form1_, form1_.get());
+    form1_->Form4 = form4_.get();
     form5_ = std::make_unique<ui::TForm5>(form1_.get());
     form1_->Form5 = form5_.get();
     form6_ = std::make_unique<ui::TForm6>(*form1_, form1_.get());
@@ -37,6 +45,8 @@ Windows::~Windows()
     form7_.reset();
     form6_.reset();
     form5_.reset();
+    form4_.reset();
+    form3_.reset();
     form2_.reset();
 }
 

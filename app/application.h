@@ -10,6 +10,8 @@ namespace ui {
 class Prompts;
 class TForm1;
 class TForm2;
+class TForm3;
+class TForm4;
 class TForm5;
 class TForm6;
 class TForm7;
@@ -29,6 +31,8 @@ public:
 private:
     std::unique_ptr<ui::TForm1> form1_;
     std::unique_ptr<ui::TForm2> form2_;
+    std::unique_ptr<ui::TForm3> form3_;
+    std::unique_ptr<ui::TForm4> form4_;
     std::unique_ptr<ui::TForm5> form5_;
     std::unique_ptr<ui::TForm6> form6_;
     std::unique_ptr<ui::TForm7> form7_;
