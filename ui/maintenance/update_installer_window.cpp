@@ -31,6 +31,7 @@ TForm6::TForm6(TForm1& form1, QWidget* parent) : QDialog(parent), form1_(form1)
     XPGroupBox1 = new TXPGroupBox(this);
     XPGroupBox1->setObjectName(QStringLiteral("XPGroupBox1"));
     XPGroupBox1->setGeometry(8, 0, 537, 201);
+    XPGroupBox1->setFont(font()); // the box would otherwise keep the application font
 
     XPEdit1 = new TXPEdit(XPGroupBox1);
     XPEdit1->setObjectName(QStringLiteral("XPEdit1"));
