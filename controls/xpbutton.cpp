@@ -126,7 +126,7 @@ TXPButton::TXPButton(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(73, 25);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         const QWidget* mine = window();
         if ((old && old->window() == mine) || (now && now->window() == mine))
             refreshFocusState();
@@ -138,7 +138,11 @@ TXPButton::TXPButton(const QString& caption, QWidget* parent) : TXPButton(parent
     setCaption(caption);
 }
 
-TXPButton::~TXPButton() = default;
+TXPButton::~TXPButton()
+{
+    // The widget's own teardown moves the focus; by then this button's part is gone.
+    disconnect(focusWatch_);
+}
 
 void TXPButton::setCaption(const QString& caption)
 {

@@ -141,6 +141,7 @@ private:
     int mouseBorderWidth_ = 2;
     int offsetOnClick_ = 0;
 
+    QMetaObject::Connection focusWatch_;
     bool pressed_ = false;
     bool inside_ = false;
     bool focused_ = false;

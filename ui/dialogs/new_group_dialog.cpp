@@ -21,12 +21,7 @@ TForm4::TForm4(TForm1& form1, QWidget* parent) : QDialog(parent), form1_(form1)
     buildWindow();
 }
 
-TForm4::~TForm4()
-{
-    // A flat-styled button reacts to focus changes; let it do so while it is still whole.
-    if (QWidget* f = QApplication::focusWidget(); f && isAncestorOf(f))
-        f->clearFocus();
-}
+TForm4::~TForm4() = default;
 
 void TForm4::buildWindow()
 {

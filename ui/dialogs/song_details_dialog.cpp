@@ -41,12 +41,7 @@ TForm3::TForm3(TForm1& form1, QWidget* parent) : QDialog(parent), form1_(form1)
     buildWindow();
 }
 
-TForm3::~TForm3()
-{
-    // A flat-styled button reacts to focus changes; let it do so while it is still whole.
-    if (QWidget* f = QApplication::focusWidget(); f && isAncestorOf(f))
-        f->clearFocus();
-}
+TForm3::~TForm3() = default;
 
 void TForm3::buildWindow()
 {

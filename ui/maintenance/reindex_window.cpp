@@ -58,12 +58,7 @@ TForm8::TForm8(TForm1& form1, QWidget* parent) : QDialog(parent), form1_(form1)
     connect(XPButton2, &TXPButton::clicked, this, &TForm8::XPButton2Click);
 }
 
-TForm8::~TForm8()
-{
-    // A focused button would hear its own focus change while being destroyed.
-    for (TXPButton* b : {XPButton1, XPButton2})
-        disconnect(qApp, &QApplication::focusChanged, b, nullptr);
-}
+TForm8::~TForm8() = default;
 
 void TForm8::showEvent(QShowEvent* event)
 {

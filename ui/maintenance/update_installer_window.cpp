@@ -60,12 +60,7 @@ TForm6::TForm6(TForm1& form1, QWidget* parent) : QDialog(parent), form1_(form1)
     connect(XPButton2, &TXPButton::clicked, this, &TForm6::XPButton2Click);
 }
 
-TForm6::~TForm6()
-{
-    // A focused button would hear its own focus change while being destroyed.
-    for (TXPButton* b : {XPButton1, XPButton2})
-        disconnect(qApp, &QApplication::focusChanged, b, nullptr);
-}
+TForm6::~TForm6() = default;
 
 void TForm6::showEvent(QShowEvent* event)
 {
