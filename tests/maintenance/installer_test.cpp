@@ -18,6 +18,9 @@ struct InstallCase {
     std::vector<std::string> newGroups, newAlbums, newSongs;
 };
 
+// Test listings name a case by its name, not by its bytes.
+void PrintTo(const InstallCase& c, std::ostream* os) { *os << c.name; }
+
 const std::string kLong100 = std::string(97, 'x') + "END"; // a title of exactly 100 bytes
 
 const InstallCase kCases[] = {

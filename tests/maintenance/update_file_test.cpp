@@ -26,6 +26,8 @@ struct TableShape {
     Outcome outcome;
 };
 
+void PrintTo(const TableShape& t, std::ostream* os) { *os << t.name; }
+
 class Recognising : public ::testing::TestWithParam<TableShape> {};
 
 TEST_P(Recognising, ChoosingAFileLoadsItAndAppliesTheRule)
