@@ -589,6 +589,16 @@ std::string renderHead(const std::vector<FieldDef>& fields, std::vector<std::str
 
 constexpr char kFooter[] = "</ROWDATA></DATAPACKET>\n";
 
+// The most a row can take once escaped (no form is longer than six bytes), without reading its values.
+size_t rowBound(const std::vector<std::string>& row, const std::vector<std::string>& names)
+{
+    size_t total = 7;
+    for (size_t i = 0; i < names.size() && i < row.size(); ++i)
+        if (!row[i].empty())
+            total += names[i].size() + 4 + 6 * row[i].size();
+    return total;
+}
+
 size_t rowLength(const std::vector<std::string>& row, const std::vector<std::string>& names)
 {
     size_t total = 7; // <ROW and />\n
@@ -647,9 +657,6 @@ public:
             }
             done += static_cast<size_t>(n);
         }
-        // Start write-back now, so the final sync has little left to wait for.
-        ::sync_file_range(fd_, static_cast<off_t>(written_), static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
-        written_ += size;
     }
     void commit()
     {
@@ -683,7 +690,6 @@ private:
     std::string path_;
     std::string tmp_;
     int fd_ = -1;
-    size_t written_ = 0;
 };
 
 } // namespace
@@ -697,11 +703,12 @@ std::string RenderDataPacket(const std::vector<FieldDef>& fields,
     for (const auto* row : rows)
         total += rowLength(*row, names);
     const size_t headSize = out.size();
-    out.resize(total);
+    out.resize(total + 8); // room for the last eight-byte store
     char* o = out.data() + headSize;
     for (const auto* row : rows)
         o = writeRow(o, *row, names);
     std::memcpy(o, kFooter, sizeof kFooter - 1);
+    out.resize(total);
     return out;
 }
 
@@ -709,37 +716,32 @@ void WriteDataPacketFile(const std::string& path, const std::vector<FieldDef>& f
                          const std::vector<const std::vector<std::string>*>& rows)
 {
     // Rendered in pieces straight into the file: memory stays small and the disk works meanwhile.
+    // Every store may reach eight bytes past what it writes, hence the slack.
     constexpr size_t kChunk = size_t{4} << 20;
+    constexpr size_t kSlack = 16;
     AtomicFile file(path);
     std::vector<std::string> names;
     const std::string head = renderHead(fields, names);
-    std::vector<char> buffer(kChunk);
+    file.write(head.data(), head.size());
+    std::vector<char> buffer(kChunk + kSlack);
     char* const begin = buffer.data();
-    std::memcpy(begin, head.data(), std::min(head.size(), kChunk));
-    size_t used = head.size() <= kChunk ? head.size() : 0;
-    if (head.size() > kChunk)
-        file.write(head.data(), head.size());
+    size_t used = 0;
     for (const auto* row : rows) {
-        const size_t need = rowLength(*row, names);
-        if (used + need > kChunk) {
+        const size_t bound = rowBound(*row, names);
+        if (used + bound > kChunk) {
             file.write(begin, used);
             used = 0;
         }
-        if (need > kChunk) {
-            std::string big(need, '\0');
-            writeRow(big.data(), *row, names);
-            file.write(big.data(), big.size());
+        if (bound > kChunk) {
+            std::vector<char> big(bound + kSlack);
+            const char* end = writeRow(big.data(), *row, names);
+            file.write(big.data(), static_cast<size_t>(end - big.data()));
             continue;
         }
         used = static_cast<size_t>(writeRow(begin + used, *row, names) - begin);
     }
-    if (used + sizeof kFooter - 1 > kChunk) {
-        file.write(begin, used);
-        used = 0;
-    }
-    std::memcpy(begin + used, kFooter, sizeof kFooter - 1);
-    used += sizeof kFooter - 1;
     file.write(begin, used);
+    file.write(kFooter, sizeof kFooter - 1);
     file.commit();
 }
 

@@ -388,3 +388,35 @@ TEST(Dataset, ReopeningReadsTheFileAgainOnlyWhenItChanged)
     std::filesystem::remove(path);
     EXPECT_THROW(t.Open(), EngineError);
 }
+
+TEST(Dataset, LargeTablesAndHugeValuesSurviveSaveAndLoad)
+{
+    TempDir dir;
+    const std::string path = dir.file("big.xml");
+    TClientDataSet t;
+    defineSongs(t);
+    t.CreateDataSet();
+    // Rows that cross the writer's internal pieces, and one value larger than a piece,
+    // made of the bytes that grow most when written.
+    std::string grows;
+    for (int i = 0; i < 1'000'000; ++i)
+        grows += (i % 3 == 0) ? '"' : (i % 3 == 1) ? '\x1F' : '\xFF';
+    for (int i = 0; i < 3000; ++i)
+        add(t, "G" + std::to_string(i % 7), "S" + std::to_string(i), std::string(2000 + i % 13, static_cast<char>(0xC0 + i % 64)));
+    add(t, "H", "huge", grows);
+    t.SaveToFile(path);
+
+    TClientDataSet back;
+    back.SetFileName(path);
+    back.Open();
+    ASSERT_EQ(back.RecordCount(), 3001);
+    int i = 0;
+    for (back.First(); !back.Eof(); back.Next(), ++i) {
+        if (i < 3000) {
+            ASSERT_EQ(back.FieldByName("Soong").AsString(), "S" + std::to_string(i));
+            ASSERT_EQ(back.FieldByName("Text").AsString(), std::string(2000 + i % 13, static_cast<char>(0xC0 + i % 64)));
+        } else {
+            EXPECT_EQ(back.FieldByName("Text").AsString(), grows);
+        }
+    }
+}
