@@ -1,4 +1,9 @@
+#include "app/application.h"
 #include "app/single_instance.h"
+#include "ui/main/about_window.h"
+#include "ui/main/main_window.h"
+
+#include "common/scripted_prompts.h"
 
 #include "common/temp_dir.h"
 
@@ -8,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTimer>
 
 #include <filesystem>
 #include <memory>
@@ -133,4 +139,20 @@ TEST(SingleInstance, OfSeveralStartsAtOnceExactlyOneRuns)
     EXPECT_EQ(catalogues, 1);
     for (auto& p : procs)
         stop(*p);
+}
+
+TEST(SingleInstance, WakingRestoresAMinimisedMainWindow)
+{
+    TempDir dir;
+    ScriptedPrompts prompts;
+    app::Windows windows(prompts, dir.dir());
+    ui::TForm1& main = windows.main();
+    // The about window greets first; let it go at once.
+    QTimer::singleShot(0, [&] { main.Form5->reject(); });
+    main.showMinimized();
+    ASSERT_TRUE(main.windowState() & Qt::WindowMinimized);
+    windows.BringMainWindowForward();
+    EXPECT_FALSE(main.windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(main.isVisible());
+    main.FormDestroy();
 }
