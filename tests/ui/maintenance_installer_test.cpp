@@ -1,7 +1,11 @@
 // The update installer as the user drives it from the main window's menu.
 #include "maintenance_fixture.h"
 
+#include "common/file_size_limit.h"
+
 #include <QLabel>
+
+#include <optional>
 
 namespace {
 
@@ -164,4 +168,36 @@ TEST_F(InstallWindow, AnOtherExtensionIsReadAsXmlAndAMissingXmlShowsTheEngineErr
         EXPECT_EQ(form6->Label1->text(), Q("В данном обновлении 3 записей"));
         form6->close();
     });
+}
+
+TEST_F(InstallWindow, AFailedWriteOnClosingStillLinksTheTablesAndKeepsTheRecords)
+{
+    const std::string update = writeUpdate("upd.xml");
+    const std::string before = TempDir::read(dir.file("Soong.xml"));
+    prompts.fileAnswers.push_back(QString::fromStdString(update));
+    std::optional<FileSizeLimit> fullDisk;
+    // The disk fills up while the report shows, so closing cannot write the installed records.
+    prompts.onMessage = [&](const AskedMessage& m) {
+        if (m.kind == ui::MessageKind::Information)
+            fullDisk.emplace(16);
+    };
+    whileShown(form6.get(), &ui::TForm1::N12Click, [&] {
+        click(form6.get(), "SpeedButton1");
+        click(form6.get(), "XPButton1");
+    });
+    fullDisk.reset();
+    ASSERT_EQ(prompts.messages.size(), 2u);
+    EXPECT_EQ(prompts.messages[1].kind, ui::MessageKind::Error);
+    EXPECT_EQ(TempDir::read(dir.file("Soong.xml")), before);
+
+    // Entering a group shows its songs only, the installed ones included.
+    enter("Пикник");
+    EXPECT_EQ(form1->ListBox1->Items(), QStringList{Q("Иероглиф")});
+    form1->N2Click();
+    enter("Кино");
+    EXPECT_EQ(songsInView(), (QStringList{Q("Кино|Кукушка"), Q("Кино|Апрель"), Q("Кино|Группа крови"),
+                                          Q("Кино|Кукушка VER.1")}));
+    // Nothing was lost: the records reach the file once writing works again.
+    form1->CloseTables();
+    EXPECT_EQ(ReadRows(dir.file("Soong.xml")).size(), 6u);
 }

@@ -73,13 +73,13 @@ void RestoreLink(TForm1& form1)
     try {
         form1.LinkTables();
     } catch (const store::EngineError&) {
-        // A table that could not write stays open with its records; link and open the rest anyway.
+        // A table that could not write stays open with its records, possibly unlinked; link every
+        // detail, open the rest and put the groups table on CurrentGroup before the error shows,
+        // so the main window never lists or inserts into a detail holding every group's records.
         for (store::TClientDataSet* t : {&form1.ClientDataSet2, &form1.ClientDataSet3}) {
             try {
-                if (!t->Active()) {
-                    t->SetMasterFields("Groop");
-                    t->SetIndexFieldNames("Groop");
-                }
+                t->SetMasterFields("Groop");
+                t->SetIndexFieldNames("Groop");
             } catch (const store::EngineError&) {
             }
         }
@@ -89,6 +89,11 @@ void RestoreLink(TForm1& form1)
                     t->Open();
             } catch (const store::EngineError&) {
             }
+        }
+        try {
+            if (form1.CurrentGroup != kNoGroup && form1.ClientDataSet1.Active())
+                form1.LocateGroup(form1.CurrentGroup);
+        } catch (const store::EngineError&) {
         }
         throw;
     }
