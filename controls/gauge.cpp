@@ -2,7 +2,9 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <limits>
 #include <numbers>
@@ -14,10 +16,10 @@ struct Edges {
     int l, t, r, b;
 };
 
-// 32-bit differences wrap like the integer arithmetic the ranges were designed with.
-int wrappedDifference(int a, int b)
+// Taken in 64 bits: a range wider than 2^31 would otherwise wrap and show a negative share.
+std::int64_t difference(int a, int b)
 {
-    return static_cast<int>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+    return static_cast<std::int64_t>(a) - static_cast<std::int64_t>(b);
 }
 
 // Solid rectangle covering x1..x2-1, y1..y2-1 (pen and brush of one colour).
@@ -51,6 +53,20 @@ void drawPie(QPainter& p, int x1, int y1, int x2, int y2, QPointF s, QPointF e)
     while (span > 360.0)
         span -= 360.0;
     p.drawPie(QRectF(x1, y1, x2 - x1 - 1, y2 - y1 - 1), qRound(from * 16), qRound(span * 16));
+}
+
+// A 1-pixel line that leaves out its end point, as a line drawn to a point does; at 50 % the
+// needle's end lies on the frame row, which must stay black.
+void lineWithoutEnd(QImage& image, QPoint from, QPoint to, const QColor& color)
+{
+    const int dx = to.x() - from.x(), dy = to.y() - from.y();
+    const int steps = std::max(std::abs(dx), std::abs(dy));
+    for (int i = 0; i < steps; ++i) {
+        const QPoint pt(from.x() + static_cast<int>(std::lround(static_cast<double>(i) * dx / steps)),
+                        from.y() + static_cast<int>(std::lround(static_cast<double>(i) * dy / steps)));
+        if (image.rect().contains(pt))
+            image.setPixel(pt, color.rgb());
+    }
 }
 
 void xorInto(QImage& target, const QImage& source)
@@ -177,10 +193,10 @@ void TGauge::setProgress(int value)
 
 int TGauge::Percentage() const
 {
-    const int span = wrappedDifference(maxValue_, minValue_);
+    const std::int64_t span = difference(maxValue_, minValue_);
     if (span == 0)
         return 0;
-    const int done = wrappedDifference(progress_, minValue_);
+    const std::int64_t done = difference(progress_, minValue_);
     const long double share = static_cast<long double>(done) * 100.0L / static_cast<long double>(span);
     return static_cast<int>(std::trunc(share));
 }
@@ -260,9 +276,10 @@ QImage TGauge::composeImage() const
         if (pct > 0) {
             const int m = w / 2;
             const long double a = static_cast<long double>(pct) / 100 * std::numbers::pi_v<long double>;
-            p.drawLine(QPoint(m, r.b - 1),
-                       QPoint(static_cast<int>(std::nearbyint(m * (1 - std::cos(a)))),
-                              static_cast<int>(std::nearbyint((r.b - 1) * (1 - std::sin(a))))));
+            const QPoint end(static_cast<int>(std::nearbyint(m * (1 - std::cos(a)))),
+                             static_cast<int>(std::nearbyint((r.b - 1) * (1 - std::sin(a)))));
+            p.end();
+            lineWithoutEnd(overlay, QPoint(m, r.b - 1), end, foreColor_);
         }
         break;
     }

@@ -88,6 +88,9 @@ TEST(GaugeArithmetic, PercentageIsTheTruncatedShareOfTheRange)
     const Case cases[] = {
         {0, 3, 1, 33},   {0, 3, 2, 66},       {0, 100, 100, 100}, {-100, 100, 0, 50},
         {0, 1000, 9, 0}, {0, 1000, 10, 1},    {7, 7, 7, 0},       {0, 2000000000, 1999999999, 99},
+        // Ranges wider than 2^31 keep a true share instead of wrapping to a negative one.
+        {-2000000000, 2000000000, 0, 50},     {-2147483647, 2147483647, 1000000000, 73},
+        {-2147483647, 2147483647, 2147483647, 100},
     };
     for (const Case& c : cases) {
         TGauge g;
@@ -299,6 +302,9 @@ TEST(GaugePicture, PieAndNeedleDials)
     EXPECT_EQ(at(img, 30, 30), kGreen);
     EXPECT_EQ(at(img, 30, 10), kGreen);
     EXPECT_EQ(at(img, 20, 30), kWhite);
+    // The needle stops short of its end point, so the frame row above it stays black.
+    EXPECT_EQ(at(img, 30, 1), kGreen);
+    EXPECT_EQ(at(img, 30, 0), kBlack);
 }
 
 TEST_F(GaugeOnScreen, RepaintsOnlyWhenThePercentageChanges)
