@@ -11,14 +11,19 @@
 
 #include <filesystem>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 namespace {
 
 // The print dialog answered as a user who picks "print to file" and names a PDF.
 class PdfPrompts : public ScriptedPrompts {
 public:
     QString pdfPath;
+    QStringList docNames;
     bool Print(QWidget* parent, QPrinter& printer) override
     {
+        docNames << printer.docName();
         const bool ok = ScriptedPrompts::Print(parent, printer);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdfPath);
@@ -91,6 +96,18 @@ TEST_F(TextSave, SaveAsWritesTheMemoAsShownInCodePage1251)
     EXPECT_EQ(stored("Звезда"), cp("Am  C\r\nНебо ё\r\n"));
 }
 
+TEST_F(TextSave, ASlashInTheTitleIsNoFolderInTheProposedName)
+{
+    start({{"Кино", "День/Ночь", "", "", "1989", "Am\r\n"}});
+    openStored("День/Ночь", [&] {
+        prompts.fileAnswers.push_back(std::nullopt);
+        trigger("N6");
+        form2->close();
+    });
+    ASSERT_EQ(prompts.fileDialogs.size(), 1u);
+    EXPECT_EQ(prompts.fileDialogs[0].fileName, U("Кино-День_Ночь.txt"));
+}
+
 TEST_F(TextSave, AnUnwritableNameIsReportedAndTheWindowStaysAsItWas)
 {
     start({{"Кино", "Звезда", "", "", "1989", "Am\r\n"}});
@@ -110,6 +127,39 @@ TEST_F(TextSave, AnUnwritableNameIsReportedAndTheWindowStaysAsItWas)
         form2->close();
     });
     EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
+}
+
+TEST_F(TextSave, AWriteThatFailsMidwayLeavesTheOldFileWhole)
+{
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "Am C Dm G\r\n";
+    start({{"Кино", "Звезда", "", "", "1989", text}});
+    const std::string old = cp("старый текст\r\n");
+    TempDir::write(dir.file("song.txt"), old);
+    openStored("Звезда", [&] {
+        // Files may grow to 100 bytes only: the write runs out of room part of the way through.
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        const auto previous = signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 100;
+        setrlimit(RLIMIT_FSIZE, &small);
+        prompts.fileAnswers.push_back(QString::fromStdString(dir.file("song")));
+        trigger("N6");
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, previous);
+        form2->close();
+    });
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].kind, ui::MessageKind::Error);
+    EXPECT_EQ(prompts.messages[0].text, U("Не удалось записать файл \"%1\".").arg(QString::fromStdString(dir.file("song.txt"))));
+    EXPECT_EQ(TempDir::read(dir.file("song.txt")), old);
+    // No half-written copy is left beside it either.
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.dir()))
+        ++files;
+    EXPECT_EQ(files, 2) << "song.txt and the catalogue folder";
 }
 
 class TextPrint : public TextWindowFixture {
@@ -144,6 +194,7 @@ TEST_F(TextPrint, HeaderSixPointsLargerThenTheLinesAsTheMemoShowsThem)
         form2->close();
     });
     EXPECT_TRUE(pdf.messages.empty());
+    EXPECT_EQ(pdf.docNames, QStringList({U("Кино-Звезда")}));
     const std::vector<ui::PrintedLine>& drawn = form2->LastPrintout();
     EXPECT_EQ(texts(drawn), QStringList({U("Группа/Исполнитель: Кино"), U("Название песни: Звезда"), " ", "Am  C", "",
                                          U("Небо")}));

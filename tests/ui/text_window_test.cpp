@@ -145,6 +145,8 @@ TEST_F(TextWindow, TheCloseQuestionForEveryWayOfClosing)
     auto menu = [](TextWindow& t) { t.trigger("N4"); };
     auto esc = [](TextWindow& t) { QTest::keyClick(t.form2->Memo1, Qt::Key_Escape); };
     auto button = [](TextWindow& t) { t.click("ToolButton6"); };
+    // What ending the session does: every window is asked to close, the modal one first.
+    auto everyWindow = [](TextWindow&) { QApplication::closeAllWindows(); };
     const Case cases[] = {
         {"unchanged", withBreak, "", closeBox, std::nullopt, withBreak},
         {"unchanged, no final break", withoutBreak, "", closeBox, ui::Answer::Cancel, withoutBreak},
@@ -155,6 +157,7 @@ TEST_F(TextWindow, TheCloseQuestionForEveryWayOfClosing)
         {"changed, OK, Esc", withBreak, "G ", esc, ui::Answer::Ok, "G Am\r\nНебо\r\n"},
         {"changed, OK, tool button", withBreak, "G ", button, ui::Answer::Ok, "G Am\r\nНебо\r\n"},
         {"changed, Cancel, Esc", withBreak, "G ", esc, ui::Answer::Cancel, withBreak},
+        {"changed, OK, every window closed", withBreak, "G ", everyWindow, ui::Answer::Ok, "G Am\r\nНебо\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -14,7 +14,6 @@
 #include "ui/text/printout.h"
 
 #include <QAction>
-#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -22,6 +21,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QSaveFile>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTextCursor>
@@ -47,6 +47,13 @@ QString withTxtExtension(const QString& name)
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     const QString stem = dot > slash ? name.left(dot) : name;
     return stem + QStringLiteral(".txt");
+}
+
+// Group, hyphen, title; a slash in either would name a folder, so it becomes "_".
+QString songFileStem(const std::string& group, const QString& title)
+{
+    QString stem = ToQ(group) + QLatin1Char('-') + title;
+    return stem.replace(QLatin1Char('/'), QLatin1Char('_'));
 }
 
 } // namespace
@@ -338,29 +345,33 @@ void TForm2::N6Click()
     FileDialogSettings settings;
     settings.filter = QStringLiteral("Текстовые файлы|*.txt");
     settings.initialDir = QString::fromStdString(form1_.AppDir);
-    settings.fileName = ToQ(form1_.CurrentGroup) + QLatin1Char('-') + windowTitle() + QStringLiteral(".txt");
+    settings.fileName = songFileStem(form1_.CurrentGroup, windowTitle()) + QStringLiteral(".txt");
     const std::optional<QString> chosen = prompts().SaveFile(this, settings);
     if (!chosen || chosen->isEmpty())
         return;
     const QString path = withTxtExtension(*chosen);
     const std::string bytes = FromQ(MemoText(*Memo1));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Written beside the target and renamed over it, so a failed write leaves the old file whole.
+    QSaveFile file(path);
+    file.setDirectWriteFallback(true);
+    // Unbuffered, so a short write shows in write() rather than in a flush that commit() may not heed.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         prompts().Error(this, QStringLiteral("Не удалось создать файл \"%1\".").arg(path));
         return;
     }
     const bool written = file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
-    if (!written || !file.flush()) {
+    if (!written || !file.flush() || !file.commit()) {
+        file.cancelWriting();
         prompts().Error(this, QStringLiteral("Не удалось записать файл \"%1\".").arg(path));
-        return;
     }
-    file.close();
 }
 
 void TForm2::N7Click()
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setCopyCount(1);
+    // The job's name in the printer queue, and the name a PDF file is proposed under.
+    printer.setDocName(songFileStem(form1_.CurrentGroup, windowTitle()));
     if (!prompts().Print(this, printer))
         return;
     PrintChannel channel(printer);
