@@ -204,6 +204,8 @@ void TForm1::buildWindow()
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setGeometry(0, 460 - 19, 570, 19);
     StatusBar1->setAutoFillBackground(true);
+    // The system's status bar font: "В Базе:" fits its 45-pixel panel only in it.
+    StatusBar1->setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
     StatusBar1->AddPanel(45, Qt::AlignRight, false, QStringLiteral("В Базе:"));
     StatusBar1->AddPanel(60, Qt::AlignHCenter, true, QStringLiteral("0"));
     StatusBar1->AddPanel(50, Qt::AlignLeft, false, QStringLiteral("песен."));
