@@ -123,6 +123,29 @@ TEST_F(Browser, ListsTitlesAlphabeticallyAndShowsTheChosenSongsOwnValues)
     EXPECT_EQ(w->StatusBar1->Panel(1)->text(), "5");
 }
 
+TEST(BrowserTitle, ATitleThatLooksLikeMarkupIsShownAsTyped)
+{
+    TempDir dir;
+    ScriptedPrompts prompts;
+    const char* title = "<B>ЖИРНЫЙ</B> & <I>";
+    WriteGroups(dir.file("Groop.xml"), {"Г"});
+    WriteSongs(dir.file("Soong.xml"), {{"Г", title, "", "", "", ""}});
+    TForm1 w(prompts, dir.dir());
+    w.show();
+    w.ListBox1->SetItemIndex(0);
+    w.ListBox1DblClick();
+    w.ListBox1->SetItemIndex(0);
+    w.ListBox1Click();
+    ASSERT_EQ(w.SongInfo()[0], u(title));
+    // The panel's pixels are those of the same text written plainly.
+    QLabel plain(u(title), w.GroupBox1);
+    plain.setTextFormat(Qt::PlainText);
+    plain.setWordWrap(true);
+    plain.setAlignment(w.Label1->alignment());
+    plain.setGeometry(w.Label1->geometry());
+    EXPECT_EQ(w.Label1->grab().toImage(), plain.grab().toImage());
+}
+
 TEST_F(Browser, AGroupWithoutSongsStillEntersTheSongLevel)
 {
     enter(u("Пустая"));

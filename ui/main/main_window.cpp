@@ -192,6 +192,8 @@ void TForm1::buildWindow()
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(8, 38, 201, 65);
     Label1->setWordWrap(true);
+    // A title is shown as typed, never read as markup ("<B>..." would vanish into bold).
+    Label1->setTextFormat(Qt::PlainText);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     caption("XPLabel2", QStringLiteral("Из Альбома:"), 106);
     XPLabel6 = value("XPLabel6", 124);
