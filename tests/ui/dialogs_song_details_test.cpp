@@ -247,6 +247,9 @@ TEST_F(SongDetailsDialog, PickingAnAlbumSetsTheYearTypingDoesNot)
         form3->ComboBox2->lineEdit()->clear();
         type(form3->ComboBox2->lineEdit(), U("Звезда"));
         EXPECT_EQ(form3->XPEdit4->text(), "2007");
+        QTest::keyClick(form3->ComboBox2->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(form3->XPEdit4->text(), "2007");
+        EXPECT_EQ(form3->ComboBox2->currentText(), U("Звезда"));
         form3->ComboBox2->setCurrentIndex(-1);
         QTest::keyClick(form3->ComboBox2, Qt::Key_Down);
         EXPECT_EQ(form3->ComboBox2->currentText(), U("Группа крови"));
