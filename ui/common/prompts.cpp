@@ -57,6 +57,8 @@ Answer QtPrompts::Message(QWidget* parent, MessageKind kind, const QString& text
     QMessageBox box(icon, MessageTitle(kind), text,
                     buttons == MessageButtons::Ok ? QMessageBox::Ok : (QMessageBox::Ok | QMessageBox::Cancel), parent);
     box.setDefaultButton(QMessageBox::Ok);
+    // Messages carry titles and names as the user typed them: never markup.
+    box.setTextFormat(Qt::PlainText);
     return box.exec() == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
 }
 
