@@ -51,6 +51,40 @@ TEST_F(ReindexWindow, ReindexThatCannotReplaceAFileShowsTheErrorAndStaysOpen)
     EXPECT_EQ(songsInView(), (QStringList{Q("Кино|Кукушка"), Q("Кино|Апрель"), Q("Кино|Группа крови")}));
 }
 
+TEST_F(ReindexWindow, ALargeCatalogueRepaintsBothWindowsAsItGoesButNotOnEveryRecord)
+{
+    // A main-window repaint costs about a millisecond: one per record made 100,000 songs take minutes.
+    std::vector<SongRow> songs;
+    for (int i = 0; i < 4000; ++i)
+        songs.push_back({"Кино", "Песня " + std::to_string(i), "", "", "", "Am"});
+    WriteSongs(dir.file("Soong.xml"), songs);
+    open();
+    struct Counter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } main, own;
+    whileShown(form8.get(), &ui::TForm1::N14Click, [&] {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form8.get()));
+        form1->installEventFilter(&main);
+        form8->installEventFilter(&own);
+        click(form8.get(), "XPButton1");
+        form1->removeEventFilter(&main);
+        form8->removeEventFilter(&own);
+    });
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(ReadRows(dir.file("Soong.xml")).size(), 4000u);
+    // The songs pass repaints evenly; the two groups and two albums repaint on each record.
+    for (const Counter* c : {&main, &own}) {
+        SCOPED_TRACE(c == &main ? "main window" : "reindex window");
+        EXPECT_GE(c->paints, 200 + 2 + 2);
+        EXPECT_LE(c->paints, 2 * (200 + 2 + 2));
+    }
+}
+
 TEST(MaintenanceCommands, DoNothingWithoutTheirWindows)
 {
     TempDir dir;

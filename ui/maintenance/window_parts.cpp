@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include <memory>
+
 namespace ui {
 
 std::string ToFileName(const QString& path) { return QFile::encodeName(path).toStdString(); }
@@ -49,10 +51,14 @@ TGauge* GreenGauge(QWidget* parent, const char* name, int left, int top, int wid
 maint::Progress WindowProgress(QWidget* window, TForm1& form1, TGauge* gauge1, TGauge* gauge2, QLabel* label)
 {
     maint::Progress p;
+    // Records handled since gauge 1 got its range: the windows repaint on a share of them only.
+    auto handled = std::make_shared<int>(0);
     auto gauge = [gauge1, gauge2](int n) { return n == 1 ? gauge1 : gauge2; };
-    p.setMax = [gauge](int n, int value) {
+    p.setMax = [gauge, handled](int n, int value) {
         if (TGauge* g = gauge(n))
             g->setMaxValue(value);
+        if (n == 1)
+            *handled = 0;
     };
     p.setProgress = [gauge](int n, int value) {
         if (TGauge* g = gauge(n))
@@ -60,8 +66,16 @@ maint::Progress WindowProgress(QWidget* window, TForm1& form1, TGauge* gauge1, T
     };
     if (label)
         p.setLabel = [label](const std::string& text) { label->setText(ToQ(text)); };
-    // Painted at once: the loop does not return to the event loop until it ends.
-    p.repaint = [window, &form1] {
+    // Painted at once: the loop does not return to the event loop until it ends. A repaint of the
+    // main window costs about a millisecond, so a loop over 100,000 records repaints on every
+    // record up to kRepaints of them and on evenly spaced ones beyond; the gauges repaint
+    // themselves whenever their percentage changes.
+    p.repaint = [window, &form1, gauge1, handled] {
+        constexpr int kRepaints = 200;
+        const int total = gauge1 ? gauge1->MaxValue() : 0;
+        const int step = total > kRepaints ? (total + kRepaints - 1) / kRepaints : 1;
+        if ((*handled)++ % step != 0)
+            return;
         form1.repaint();
         window->repaint();
     };
