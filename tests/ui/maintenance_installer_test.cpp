@@ -63,7 +63,7 @@ TEST_F(InstallWindow, InstallsTheChosenFileReportsAndLeavesTheMainWindowAtTheGro
         form1->removeEventFilter(&counter);
     });
 
-    EXPECT_GE(repaints, 3);
+    EXPECT_GE(repaints, 1);
     EXPECT_EQ(prompts.texts(), QStringList{Q("Установлено: 2 записей из 3. пропущено совпадений 1.")});
     EXPECT_EQ(prompts.messages[0].kind, ui::MessageKind::Information);
     // Already at the group level, with the new group, when the report shows.

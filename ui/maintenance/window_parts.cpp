@@ -5,6 +5,7 @@
 #include "ui/common/fonts.h"
 #include "ui/main/main_window.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QToolButton>
@@ -51,14 +52,20 @@ TGauge* GreenGauge(QWidget* parent, const char* name, int left, int top, int wid
 maint::Progress WindowProgress(QWidget* window, TForm1& form1, TGauge* gauge1, TGauge* gauge2, QLabel* label)
 {
     maint::Progress p;
-    // Records handled since gauge 1 got its range: the windows repaint on a share of them only.
-    auto handled = std::make_shared<int>(0);
+    // Records handled since gauge 1 got its range, and the time of the last repaint of the windows.
+    struct Pace {
+        int handled = 0;
+        QElapsedTimer sincePaint;
+    };
+    auto pace = std::make_shared<Pace>();
     auto gauge = [gauge1, gauge2](int n) { return n == 1 ? gauge1 : gauge2; };
-    p.setMax = [gauge, handled](int n, int value) {
+    p.setMax = [gauge, pace](int n, int value) {
         if (TGauge* g = gauge(n))
             g->setMaxValue(value);
-        if (n == 1)
-            *handled = 0;
+        if (n == 1) {
+            pace->handled = 0;
+            pace->sincePaint.invalidate();
+        }
     };
     p.setProgress = [gauge](int n, int value) {
         if (TGauge* g = gauge(n))
@@ -67,17 +74,21 @@ maint::Progress WindowProgress(QWidget* window, TForm1& form1, TGauge* gauge1, T
     if (label)
         p.setLabel = [label](const std::string& text) { label->setText(ToQ(text)); };
     // Painted at once: the loop does not return to the event loop until it ends. A repaint of the
-    // main window costs about a millisecond, so a loop over 100,000 records repaints on every
-    // record up to kRepaints of them and on evenly spaced ones beyond; the gauges repaint
-    // themselves whenever their percentage changes.
-    p.repaint = [window, &form1, gauge1, handled] {
+    // main window costs one to several milliseconds, so the windows repaint on the first record,
+    // then on at most kRepaints evenly spaced records, and never twice within kInterval; the
+    // gauges repaint themselves whenever their percentage changes.
+    p.repaint = [window, &form1, gauge1, pace] {
         constexpr int kRepaints = 200;
+        constexpr qint64 kIntervalMs = 15;
         const int total = gauge1 ? gauge1->MaxValue() : 0;
         const int step = total > kRepaints ? (total + kRepaints - 1) / kRepaints : 1;
-        if ((*handled)++ % step != 0)
+        if (pace->handled++ % step != 0)
+            return;
+        if (pace->sincePaint.isValid() && pace->sincePaint.elapsed() < kIntervalMs)
             return;
         form1.repaint();
         window->repaint();
+        pace->sincePaint.start();
     };
     return p;
 }

@@ -35,8 +35,8 @@ QToolButton* PictureButton(QWidget* parent, const char* name, Pictures::Button p
 // A green horizontal bar gauge at 0.
 TGauge* GreenGauge(QWidget* parent, const char* name, int left, int top, int width, int height);
 
-// Gauges, label and repainting of `window` and the main window, for a maintenance loop; a long
-// loop repaints the windows on evenly spaced records, not on each one.
+// Gauges, label and repainting of `window` and the main window, for a maintenance loop; the
+// windows repaint on the first record and then on evenly spaced records a few times a second.
 maint::Progress WindowProgress(QWidget* window, TForm1& form1, TGauge* gauge1, TGauge* gauge2, QLabel* label);
 
 // Closes and reopens the three tables linked again, the groups table on CurrentGroup. After a
