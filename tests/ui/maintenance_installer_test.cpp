@@ -201,3 +201,10 @@ TEST_F(InstallWindow, AFailedWriteOnClosingStillLinksTheTablesAndKeepsTheRecords
     form1->CloseTables();
     EXPECT_EQ(ReadRows(dir.file("Soong.xml")).size(), 6u);
 }
+
+TEST_F(InstallWindow, InstallingBeforeAnyChoiceReportsTheGaugesDefaultTotalAndCloses)
+{
+    whileShown(form6.get(), &ui::TForm1::N12Click, [&] { click(form6.get(), "XPButton1"); });
+    EXPECT_EQ(prompts.texts(), (QStringList{Q("Не выбран файл!"), Q("Установлено: 0 записей из 100. пропущено совпадений 0.")}));
+    EXPECT_EQ(count(), "4");
+}
