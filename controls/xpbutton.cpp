@@ -373,7 +373,10 @@ void TXPButton::releasedHook()
 {
     if (!pressed_)
         return;
-    const bool clicks = inside_ && focused_;
+    // A press in a window that the system has not activated yet gives this button its window's
+    // focus at once and the application focus only when activation arrives, which a quick click
+    // can outrun; the button took the focus all the same.
+    const bool clicks = inside_ && (focused_ || window()->focusWidget() == this);
     pressed_ = false;
     requestRepaint();
     if (clicks)

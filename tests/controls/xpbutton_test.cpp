@@ -301,3 +301,25 @@ TEST(XPButtonDefaults, PublishedDefaults)
     EXPECT_EQ(b.OffsetOnClick(), 0);
     EXPECT_TRUE(b.focusPolicy() & Qt::TabFocus);
 }
+
+TEST(XPButtonClicks, AQuickClickInAWindowNotYetActiveStillClicks)
+{
+    QWidget a, b;
+    auto* button = new TXPButton(&a);
+    button->setCaption("Ok");
+    int clicks = 0;
+    QObject::connect(button, &TXPButton::clicked, [&] { ++clicks; });
+    a.show();
+    b.show();
+    b.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&b));
+    // Press and release arrive before the system activates the button's window.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), button->mapToGlobal(QPointF(10, 10)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10, 10), button->mapToGlobal(QPointF(10, 10)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(button, &press);
+    ASSERT_FALSE(button->hasFocus());
+    QApplication::sendEvent(button, &release);
+    EXPECT_EQ(clicks, 1);
+}
