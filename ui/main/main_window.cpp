@@ -43,8 +43,11 @@ protected:
     {
         QPainter p(this);
         const QRect below(0, top_, width(), height() - top_);
-        if (!photo_.isNull())
-            p.drawImage(below, photo_);
+        // Stretched once per size, not on every repaint: long loops repaint this window often.
+        if (!photo_.isNull() && stretched_.size() != below.size())
+            stretched_ = QPixmap::fromImage(photo_.scaled(below.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        if (!stretched_.isNull())
+            p.drawPixmap(below.topLeft(), stretched_);
         else
             p.fillRect(below, palette().window());
         if (!drawing_.isNull())
@@ -54,6 +57,7 @@ protected:
 private:
     int top_;
     QImage photo_;
+    QPixmap stretched_;
     QPixmap drawing_;
 };
 
