@@ -14,7 +14,8 @@ namespace {
 const QCollator& collator()
 {
     static const QCollator c = [] {
-        QCollator col(QLocale(QLocale::Russian, QLocale::Russia));
+        // The common order of scripts (Latin before Cyrillic), each in its own alphabet, ё beside е.
+        QCollator col(QLocale(QLocale::English, QLocale::UnitedStates));
         col.setCaseSensitivity(Qt::CaseInsensitive);
         return col;
     }();

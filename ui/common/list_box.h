@@ -26,7 +26,7 @@ public:
     int ItemIndex() const;
     void SetItemIndex(int index);
     void DeleteItem(int index);
-    // Alphabetical order of the list: case-insensitive, in the Russian alphabet.
+    // Alphabetical order of the list: case-insensitive, Latin before Cyrillic, ё beside е.
     static bool Less(const QString& a, const QString& b);
 
 signals:
