@@ -5,6 +5,7 @@
 #include "store/dataset.h"
 #include "ui/common/cp1251.h"
 #include "ui/common/fonts.h"
+#include "ui/common/menu_command.h"
 #include "ui/common/prompts.h"
 #include "ui/dialogs/upper_case.h"
 #include "ui/main/main_window.h"
@@ -55,11 +56,7 @@ void TForm4::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    if (!shownOnce_) {
-        shownOnce_ = true;
-        if (screen())
-            move(screen()->availableGeometry().center() - rect().center());
-    }
+    CentreOnFirstShow(this, shownOnce_);
     FormShow();
 }
 

@@ -7,6 +7,7 @@
 #include "ui/common/cp1251.h"
 #include "ui/common/fonts.h"
 #include "ui/common/list_box.h"
+#include "ui/common/menu_command.h"
 #include "ui/common/prompts.h"
 #include "ui/dialogs/sorted_combo_box.h"
 #include "ui/dialogs/upper_case.h"
@@ -129,11 +130,7 @@ void TForm3::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    if (!shownOnce_) {
-        shownOnce_ = true;
-        if (screen())
-            move(screen()->availableGeometry().center() - rect().center());
-    }
+    CentreOnFirstShow(this, shownOnce_);
     FormShow();
 }
 

@@ -7,7 +7,7 @@
 #include "ui/common/pictures.h"
 #include "ui/common/prompts.h"
 #include "ui/common/status_bar.h"
-#include "ui/common/tool_button.h"
+#include "ui/common/menu_command.h"
 #include "ui/main/about_window.h"
 
 #include <QAction>
@@ -87,13 +87,7 @@ void TForm1::buildWindow()
     menu1->setObjectName(QStringLiteral("N1"));
     auto item = [this](QMenu* menu, const char* name, const QString& caption, const QKeySequence& key,
                        const QIcon& icon, void (TForm1::*handler)()) {
-        QAction* a = menu->addAction(icon, caption);
-        a->setObjectName(QString::fromLatin1(name));
-        if (!key.isEmpty()) {
-            a->setShortcut(key);
-            a->setShortcutContext(Qt::WindowShortcut);
-        }
-        a->setIconVisibleInMenu(!icon.isNull());
+        QAction* a = MakeMenuItem(menu, name, caption, key, icon);
         connect(a, &QAction::triggered, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
         return a;
     };

@@ -3,10 +3,10 @@
 #include "ui/common/cp1251.h"
 #include "ui/common/fonts.h"
 #include "ui/common/list_box.h"
+#include "ui/common/menu_command.h"
 #include "ui/common/pictures.h"
 #include "ui/common/prompts.h"
 #include "ui/common/status_bar.h"
-#include "ui/common/tool_button.h"
 #include "ui/main/main_window.h"
 #include "ui/text/code_page.h"
 #include "ui/text/db_memo.h"
@@ -85,13 +85,7 @@ void TForm2::buildWindow()
 
     auto item = [this](QMenu* menu, const char* name, const QString& caption, const QKeySequence& key,
                        const QIcon& icon, void (TForm2::*handler)()) {
-        QAction* a = menu->addAction(icon, caption);
-        a->setObjectName(QString::fromLatin1(name));
-        if (!key.isEmpty()) {
-            a->setShortcut(key);
-            a->setShortcutContext(Qt::WindowShortcut);
-        }
-        a->setIconVisibleInMenu(!icon.isNull());
+        QAction* a = MakeMenuItem(menu, name, caption, key, icon);
         connect(a, &QAction::triggered, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
         return a;
     };
@@ -252,11 +246,7 @@ void TForm2::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    if (!shownOnce_) {
-        shownOnce_ = true;
-        if (screen())
-            move(screen()->availableGeometry().center() - rect().center());
-    }
+    CentreOnFirstShow(this, shownOnce_);
     FormShow();
 }
 
