@@ -14,6 +14,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTimer>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
 
 #include <filesystem>
 #include <memory>
@@ -155,4 +158,21 @@ TEST(SingleInstance, WakingRestoresAMinimisedMainWindow)
     EXPECT_FALSE(main.windowState() & Qt::WindowMinimized);
     EXPECT_TRUE(main.isVisible());
     main.FormDestroy();
+}
+
+TEST(Toolkit, StandardBoxesSpeakRussianOncePrepared)
+{
+    app::PrepareToolkit();
+    ui::QtPrompts prompts;
+    QStringList captions;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        for (QAbstractButton* b : box->buttons())
+            captions << b->text().remove(QLatin1Char('&'));
+        box->button(QMessageBox::Cancel)->click();
+    });
+    EXPECT_EQ(prompts.Message(nullptr, ui::MessageKind::Confirmation, QStringLiteral("?"), ui::MessageButtons::OkCancel),
+              ui::Answer::Cancel);
+    EXPECT_TRUE(captions.contains(QString::fromUtf8("Отмена"))) << captions.join(",").toStdString();
 }
