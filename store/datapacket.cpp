@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/mman.h>
@@ -712,35 +713,69 @@ std::string RenderDataPacket(const std::vector<FieldDef>& fields,
     return out;
 }
 
+namespace {
+
+// A run of consecutive rows rendered into one buffer.
+struct Piece {
+    size_t first = 0, last = 0; // rows [first, last)
+    size_t bound = 0;
+    std::vector<char> bytes;
+    size_t used = 0;
+};
+
+void renderPiece(Piece& piece, const std::vector<const std::vector<std::string>*>& rows,
+                 const std::vector<std::string>& names)
+{
+    // Every store may reach eight bytes past what it writes, hence the slack.
+    piece.bytes.resize(piece.bound + 16);
+    char* o = piece.bytes.data();
+    for (size_t i = piece.first; i < piece.last; ++i)
+        o = writeRow(o, *rows[i], names);
+    piece.used = static_cast<size_t>(o - piece.bytes.data());
+}
+
+} // namespace
+
 void WriteDataPacketFile(const std::string& path, const std::vector<FieldDef>& fields,
                          const std::vector<const std::vector<std::string>*>& rows)
 {
-    // Rendered in pieces straight into the file: memory stays small and the disk works meanwhile.
-    // Every store may reach eight bytes past what it writes, hence the slack.
-    constexpr size_t kChunk = size_t{4} << 20;
-    constexpr size_t kSlack = 16;
+    // Rendered in pieces of a few megabytes straight into the file, two pieces at a time on two
+    // threads: memory stays small and escaping, the costly part, goes twice as fast.
+    constexpr size_t kPiece = size_t{4} << 20;
     AtomicFile file(path);
     std::vector<std::string> names;
     const std::string head = renderHead(fields, names);
     file.write(head.data(), head.size());
-    std::vector<char> buffer(kChunk + kSlack);
-    char* const begin = buffer.data();
-    size_t used = 0;
-    for (const auto* row : rows) {
-        const size_t bound = rowBound(*row, names);
-        if (used + bound > kChunk) {
-            file.write(begin, used);
-            used = 0;
+
+    auto nextPiece = [&](size_t from, Piece& piece) {
+        piece.first = from;
+        piece.bound = 0;
+        size_t i = from;
+        while (i < rows.size()) {
+            const size_t bound = rowBound(*rows[i], names);
+            if (i > from && piece.bound + bound > kPiece)
+                break;
+            piece.bound += bound;
+            ++i;
         }
-        if (bound > kChunk) {
-            std::vector<char> big(bound + kSlack);
-            const char* end = writeRow(big.data(), *row, names);
-            file.write(big.data(), static_cast<size_t>(end - big.data()));
-            continue;
-        }
-        used = static_cast<size_t>(writeRow(begin + used, *row, names) - begin);
+        piece.last = i;
+    };
+    Piece a, b;
+    size_t next = 0;
+    while (next < rows.size()) {
+        nextPiece(next, a);
+        nextPiece(a.last, b);
+        next = b.last;
+        std::thread other;
+        if (b.last > b.first)
+            other = std::thread([&] { renderPiece(b, rows, names); });
+        renderPiece(a, rows, names);
+        if (other.joinable())
+            other.join();
+        file.write(a.bytes.data(), a.used);
+        if (b.last > b.first)
+            file.write(b.bytes.data(), b.used);
     }
-    file.write(begin, used);
     file.write(kFooter, sizeof kFooter - 1);
     file.commit();
 }
