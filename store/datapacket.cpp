@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <thread>
 #include <fcntl.h>
 #include <strings.h>
@@ -767,11 +768,26 @@ void WriteDataPacketFile(const std::string& path, const std::vector<FieldDef>& f
         nextPiece(a.last, b);
         next = b.last;
         std::thread other;
+        std::exception_ptr failure;
         if (b.last > b.first)
-            other = std::thread([&] { renderPiece(b, rows, names); });
-        renderPiece(a, rows, names);
+            other = std::thread([&] {
+                try {
+                    renderPiece(b, rows, names);
+                } catch (...) {
+                    failure = std::current_exception(); // reported on this thread, old file kept
+                }
+            });
+        try {
+            renderPiece(a, rows, names);
+        } catch (...) {
+            if (other.joinable())
+                other.join();
+            throw;
+        }
         if (other.joinable())
             other.join();
+        if (failure)
+            std::rethrow_exception(failure);
         file.write(a.bytes.data(), a.used);
         if (b.last > b.first)
             file.write(b.bytes.data(), b.used);
