@@ -1,6 +1,7 @@
 // Strumbook: a catalogue of song texts with chords.
 #include "app/application.h"
 #include "app/single_instance.h"
+#include "app/termination.h"
 
 #include "ui/common/prompts.h"
 #include "ui/main/main_window.h"
@@ -22,11 +23,13 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Strumbook"));
     app::PrepareToolkit();
 
+    app::GracefulTermination termination;
     ui::QtPrompts prompts;
     app::Windows windows(prompts, app::ExecutableDir());
     instance.Listen([&windows] { windows.BringMainWindowForward(); });
     windows.main().show();
-    const int rc = QApplication::exec();
+    // A stop asked for while the about window greeted the user has left that loop already.
+    const int rc = app::GracefulTermination::Requested() ? 0 : QApplication::exec();
     windows.main().FormDestroy();
     return rc;
 }

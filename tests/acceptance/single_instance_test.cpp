@@ -20,6 +20,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <csignal>
 #include <sys/stat.h>
 #include <thread>
 
@@ -175,4 +176,20 @@ TEST(Toolkit, StandardBoxesSpeakRussianOncePrepared)
     EXPECT_EQ(prompts.Message(nullptr, ui::MessageKind::Confirmation, QStringLiteral("?"), ui::MessageButtons::OkCancel),
               ui::Answer::Cancel);
     EXPECT_TRUE(captions.contains(QString::fromUtf8("Отмена"))) << captions.join(",").toStdString();
+}
+
+TEST(Termination, AStopAskedByTheSystemEndsTheProgramNormally)
+{
+    RuntimeDir runtime;
+    Install one(runtime);
+    // A catalogue the run changes in no way: a normal end rewrites nothing and leaves the files whole.
+    auto p = one.start();
+    ASSERT_TRUE(waitFor([&] { return one.hasCatalogue(); }, 10000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string groups = TempDir::read(one.file("Groop.xml"));
+    ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
+    ASSERT_TRUE(p->waitForFinished(5000));
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 0);
+    EXPECT_EQ(TempDir::read(one.file("Groop.xml")), groups);
 }
