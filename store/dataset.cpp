@@ -91,8 +91,9 @@ void TClientDataSet::CreateDataSet()
         throw EngineError("Field definitions required");
     fields_ = fieldDefs_;
     rows_.clear();
-    cache_.valid = false;
+    cache_.file = {};
     cache_.rows.clear();
+    rowsFile_ = {};
     changed_ = false;
     state_ = DataSetState::Browse;
     buildStructures();
@@ -118,7 +119,10 @@ void TClientDataSet::Open()
 
 void TClientDataSet::loadFromFile(const std::string& path)
 {
+    // Taken before reading: a file replaced meanwhile then differs from it and is read again later.
+    const FileIdentity file = identify(path);
     DataPacket packet = ReadDataPacket(path);
+    rowsFile_ = file;
     fields_ = packet.fields;
     fieldDefs_ = packet.fields;
     rows_.clear();
@@ -157,43 +161,39 @@ void TClientDataSet::Close()
     notifyDetails();
 }
 
-namespace {
-
-bool statFile(const std::string& path, struct stat& st)
+TClientDataSet::FileIdentity TClientDataSet::identify(const std::string& path)
 {
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    FileIdentity id;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return id;
+    id.path = path;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    id.size = static_cast<unsigned long long>(st.st_size);
+    id.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    id.valid = true;
+    return id;
 }
-
-} // namespace
 
 void TClientDataSet::keepInCache()
 {
-    cache_.valid = false;
+    cache_.file = {};
     cache_.rows.clear();
-    struct stat st;
-    if (fileName_.empty() || changed_ || !statFile(fileName_, st))
+    // Only records that are exactly the content of the bound file may stand in for it.
+    if (fileName_.empty() || changed_ || !rowsFile_.valid || rowsFile_.path != fileName_)
         return;
-    cache_.path = fileName_;
-    cache_.device = st.st_dev;
-    cache_.inode = st.st_ino;
-    cache_.size = static_cast<unsigned long long>(st.st_size);
-    cache_.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    cache_.file = rowsFile_;
     cache_.fields = fields_;
     cache_.rows = std::move(rows_);
     rows_.clear();
-    cache_.valid = true;
 }
 
 bool TClientDataSet::takeFromCache(const std::string& path)
 {
-    if (!cache_.valid)
-        return false;
-    cache_.valid = false;
-    struct stat st;
-    const bool same = cache_.path == path && statFile(path, st) && cache_.device == st.st_dev
-        && cache_.inode == st.st_ino && cache_.size == static_cast<unsigned long long>(st.st_size)
-        && cache_.mtimeNs == static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-    if (!same) {
+    const FileIdentity cached = cache_.file;
+    cache_.file = {};
+    if (!cached.valid || cached.path != path || identify(path) != cached) {
         cache_.rows.clear();
         return false;
     }
@@ -201,6 +201,7 @@ bool TClientDataSet::takeFromCache(const std::string& path)
     fieldDefs_ = cache_.fields;
     rows_ = std::move(cache_.rows);
     cache_.rows.clear();
+    rowsFile_ = cached;
     changed_ = false;
     return true;
 }
@@ -213,8 +214,10 @@ void TClientDataSet::SaveToFile(const std::string& path) const
     for (const auto& row : rows_)
         rows.push_back(&row->values);
     WriteDataPacketFile(path, fields_, rows);
+    auto* self = const_cast<TClientDataSet*>(this);
+    self->rowsFile_ = identify(path);
     if (path == fileName_)
-        const_cast<TClientDataSet*>(this)->changed_ = false;
+        self->changed_ = false;
 }
 
 // ---------------------------------------------------------------- indexes

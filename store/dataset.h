@@ -187,18 +187,25 @@ private:
     TClientDataSet* attachedMaster_ = nullptr;
     std::vector<TClientDataSet*> details_;
 
-    // The records of the file as last read or written, kept over a close so that reopening an
-    // unchanged file costs nothing; valid only while the file is the very same one.
-    struct FileCache {
+    // Which file, exactly, the records equal while the table holds no changes.
+    struct FileIdentity {
         std::string path;
         unsigned long long device = 0, inode = 0, size = 0;
         long long mtimeNs = 0;
+        bool valid = false;
+        bool operator==(const FileIdentity&) const = default;
+    };
+    static FileIdentity identify(const std::string& path);
+    // The records of the file as last read or written, kept over a close so that reopening that
+    // very file, unchanged, costs nothing.
+    struct FileCache {
+        FileIdentity file;
         std::vector<FieldDef> fields;
         std::vector<std::unique_ptr<Row>> rows;
-        bool valid = false;
     };
     bool takeFromCache(const std::string& path);
     void keepInCache();
+    FileIdentity rowsFile_;
     FileCache cache_;
 
     std::vector<std::unique_ptr<Row>> rows_;   // engine order (ascending seq)

@@ -420,3 +420,27 @@ TEST(Dataset, LargeTablesAndHugeValuesSurviveSaveAndLoad)
         }
     }
 }
+
+TEST(Dataset, ReopeningUnderAnotherFileNameReadsThatFile)
+{
+    TempDir dir;
+    TClientDataSet a;
+    defineSongs(a);
+    a.CreateDataSet();
+    add(a, "A", "from a");
+    a.SaveToFile(dir.file("a.xml"));
+    TClientDataSet b;
+    defineSongs(b);
+    b.CreateDataSet();
+    add(b, "B", "from b");
+    b.SaveToFile(dir.file("b.xml"));
+
+    TClientDataSet t;
+    t.SetFileName(dir.file("a.xml"));
+    t.Open();
+    t.SetFileName(dir.file("b.xml")); // rebound while open: its records are still a's
+    t.Close();
+    t.Open();
+    EXPECT_EQ(walk(t, "Soong"), (std::vector<std::string>{"from b"}));
+    EXPECT_EQ(TempDir::read(dir.file("b.xml")).find("from a"), std::string::npos);
+}
