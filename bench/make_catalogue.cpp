@@ -17,25 +17,12 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "rng.h"
+
 using store::TClientDataSet;
 
 namespace {
 
-// Own generator and ranges: std distributions differ between standard libraries.
-struct Rng {
-    uint64_t s;
-    uint64_t next()
-    {
-        uint64_t z = (s += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    size_t below(size_t n) { return static_cast<size_t>(next() % n); }
-    int range(int lo, int hi) { return lo + static_cast<int>(below(static_cast<size_t>(hi - lo + 1))); }
-    template <typename T, size_t N>
-    const T& pick(const T (&a)[N]) { return a[below(N)]; }
-};
 
 // Word lists are UTF-8 here and converted to 1251 bytes when stored.
 const char* const kGroupAdjectives[] = {

@@ -330,6 +330,12 @@ bool TForm1::TitleSearch(const QString& title)
     return true;
 }
 
+bool TForm1::SearchSelectedTitle()
+{
+    const int index = ListBox1->ItemIndex();
+    return index >= 0 && TitleSearch(ListBox1->Item(index));
+}
+
 void TForm1::setSongLevel(bool songLevel)
 {
     N2->setEnabled(songLevel);
@@ -347,12 +353,7 @@ void TForm1::setSongLevel(bool songLevel)
 
 void TForm1::ListBox1Click()
 {
-    if (CurrentGroup == kNoGroup)
-        return;
-    const int index = ListBox1->ItemIndex();
-    if (index < 0)
-        return;
-    if (!TitleSearch(ListBox1->Item(index)))
+    if (CurrentGroup == kNoGroup || !SearchSelectedTitle())
         return;
     store::TClientDataSet& s = ClientDataSet2;
     Label1->setText(ToQ(s.FieldByName("Soong").AsString()));

@@ -51,6 +51,8 @@ public:
                         const std::string& group);
     // Moves the songs table to the song titled `title`; false when the group's songs end first.
     bool TitleSearch(const QString& title);
+    // The title search for the list's selected item; false when none is selected or it is not found.
+    bool SearchSelectedTitle();
     // Closes the tables at program end, writing changed ones and reporting a failed write.
     void FormDestroy();
 

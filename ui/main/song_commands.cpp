@@ -43,12 +43,7 @@ void TForm1::N4Click()
 
 void TForm1::N5Click()
 {
-    if (!N5->isEnabled() || !Form3)
-        return;
-    const int index = ListBox1->ItemIndex();
-    if (index < 0)
-        return;
-    if (!TitleSearch(ListBox1->Item(index)))
+    if (!N5->isEnabled() || !Form3 || !SearchSelectedTitle())
         return;
     store::TClientDataSet& songs = ClientDataSet2;
     const std::string title = songs.FieldByName("Soong").AsString();
