@@ -1,5 +1,7 @@
 #include "controls/gauge.h"
 
+#include "controls/property.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <algorithm>
@@ -97,42 +99,32 @@ TGauge::TGauge(QWidget* parent) : QWidget(parent)
 
 void TGauge::setKind(TGaugeKind kind)
 {
-    if (kind == kind_)
-        return;
-    kind_ = kind;
-    repaint();
+    if (AssignIfChanged(kind_, kind))
+        repaint();
 }
 
 void TGauge::setShowText(bool show)
 {
-    if (show == showText_)
-        return;
-    showText_ = show;
-    repaint();
+    if (AssignIfChanged(showText_, show))
+        repaint();
 }
 
 void TGauge::setBorderStyle(TBorderStyle style)
 {
-    if (style == borderStyle_)
-        return;
-    borderStyle_ = style;
-    repaint();
+    if (AssignIfChanged(borderStyle_, style))
+        repaint();
 }
 
 void TGauge::setForeColor(const QColor& color)
 {
-    if (color == foreColor_)
-        return;
-    foreColor_ = color;
-    repaint();
+    if (AssignIfChanged(foreColor_, color))
+        repaint();
 }
 
 void TGauge::setBackColor(const QColor& color)
 {
-    if (color == backColor_)
-        return;
-    backColor_ = color;
-    repaint();
+    if (AssignIfChanged(backColor_, color))
+        repaint();
 }
 
 QColor TGauge::Color() const

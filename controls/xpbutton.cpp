@@ -1,5 +1,7 @@
 #include "controls/xpbutton.h"
 
+#include "controls/property.h"
+
 #include <QApplication>
 #include <QBitmap>
 #include <QDialog>
@@ -188,34 +190,26 @@ void TXPButton::setGlyph(const QPixmap& glyph)
 
 void TXPButton::setShowFocusRect(bool value)
 {
-    if (value == showFocusRect_)
-        return;
-    showFocusRect_ = value;
-    requestRepaint();
+    if (AssignIfChanged(showFocusRect_, value))
+        requestRepaint();
 }
 
 void TXPButton::setFocusRectOffset(int value)
 {
-    if (value == focusRectOffset_)
-        return;
-    focusRectOffset_ = value;
-    requestRepaint();
+    if (AssignIfChanged(focusRectOffset_, value))
+        requestRepaint();
 }
 
 void TXPButton::setMouseBorderWidth(int value)
 {
-    if (value == mouseBorderWidth_)
-        return;
-    mouseBorderWidth_ = value;
-    requestRepaint();
+    if (AssignIfChanged(mouseBorderWidth_, value))
+        requestRepaint();
 }
 
 void TXPButton::setOffsetOnClick(int value)
 {
-    if (value == offsetOnClick_)
-        return;
-    offsetOnClick_ = value;
-    requestRepaint();
+    if (AssignIfChanged(offsetOnClick_, value))
+        requestRepaint();
 }
 
 QColor TXPButton::Color() const

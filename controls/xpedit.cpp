@@ -1,5 +1,7 @@
 #include "controls/xpedit.h"
 
+#include "controls/property.h"
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -126,18 +128,14 @@ void TXPEdit::setCharCase(TEditCharCase charCase)
 
 void TXPEdit::setEnabledBorderColor(const QColor& color)
 {
-    if (color == enabledBorderColor_)
-        return;
-    enabledBorderColor_ = color;
-    update();
+    if (AssignIfChanged(enabledBorderColor_, color))
+        update();
 }
 
 void TXPEdit::setDisabledBorderColor(const QColor& color)
 {
-    if (color == disabledBorderColor_)
-        return;
-    disabledBorderColor_ = color;
-    update();
+    if (AssignIfChanged(disabledBorderColor_, color))
+        update();
 }
 
 void TXPEdit::setEnabledBorderWidth(int width)

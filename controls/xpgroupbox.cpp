@@ -1,5 +1,7 @@
 #include "controls/xpgroupbox.h"
 
+#include "controls/property.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -35,18 +37,14 @@ TXPGroupBox::TXPGroupBox(const QString& caption, QWidget* parent) : TXPGroupBox(
 
 void TXPGroupBox::setCaption(const QString& caption)
 {
-    if (caption == caption_)
-        return;
-    caption_ = caption;
-    update();
+    if (AssignIfChanged(caption_, caption))
+        update();
 }
 
 void TXPGroupBox::setBorderColor(const QColor& color)
 {
-    if (color == borderColor_)
-        return;
-    borderColor_ = color;
-    update();
+    if (AssignIfChanged(borderColor_, color))
+        update();
 }
 
 void TXPGroupBox::setBorderWidth(int width)
@@ -75,10 +73,8 @@ void TXPGroupBox::setCaptionOffset(int offset)
 
 void TXPGroupBox::setCaptionAlignment(TCaptionAlignment alignment)
 {
-    if (alignment == alignment_)
-        return;
-    alignment_ = alignment;
-    update();
+    if (AssignIfChanged(alignment_, alignment))
+        update();
 }
 
 QColor TXPGroupBox::Color() const

@@ -1,5 +1,7 @@
 #include "controls/xplabel.h"
 
+#include "controls/property.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -35,50 +37,38 @@ TXPLabel::TXPLabel(const QString& caption, QWidget* parent) : TXPLabel(parent)
 
 void TXPLabel::setCaption(const QString& caption)
 {
-    if (caption == caption_)
-        return;
-    caption_ = caption;
-    update();
+    if (AssignIfChanged(caption_, caption))
+        update();
 }
 
 void TXPLabel::setForegroundColor(const QColor& color)
 {
-    if (color == foregroundColor_)
-        return;
-    foregroundColor_ = color;
-    update();
+    if (AssignIfChanged(foregroundColor_, color))
+        update();
 }
 
 void TXPLabel::setBackgroundColor(const QColor& color)
 {
-    if (color == backgroundColor_)
-        return;
-    backgroundColor_ = color;
-    update();
+    if (AssignIfChanged(backgroundColor_, color))
+        update();
 }
 
 void TXPLabel::setOffset(int offset)
 {
-    if (offset == offset_)
-        return;
-    offset_ = offset;
-    update();
+    if (AssignIfChanged(offset_, offset))
+        update();
 }
 
 void TXPLabel::setCaptionAlignment(TCaptionAlignment alignment)
 {
-    if (alignment == alignment_)
-        return;
-    alignment_ = alignment;
-    update();
+    if (AssignIfChanged(alignment_, alignment))
+        update();
 }
 
 void TXPLabel::setAutoSize(bool value)
 {
-    if (value == autoSize_)
-        return;
-    autoSize_ = value;
-    update();
+    if (AssignIfChanged(autoSize_, value))
+        update();
 }
 
 void TXPLabel::paintEvent(QPaintEvent*)
