@@ -12,7 +12,6 @@
 #include "ui/main/main_window.h"
 #include "ui/maintenance/window_parts.h"
 
-#include <QScreen>
 #include <QToolButton>
 
 namespace ui {
@@ -68,7 +67,7 @@ void moveAll(TListBox* from, TListBox* to)
 
 } // namespace
 
-TForm7::TForm7(TForm1& form1, QWidget* parent) : QDialog(parent), form1_(form1)
+TForm7::TForm7(TForm1& form1, QWidget* parent) : TUnlinkedCatalogueDialog(form1, parent)
 {
     setObjectName(QStringLiteral("Form7"));
     setWindowTitle(QStringLiteral("Создание обновления"));
@@ -117,13 +116,6 @@ TForm7::TForm7(TForm1& form1, QWidget* parent) : QDialog(parent), form1_(form1)
 }
 
 TForm7::~TForm7() = default;
-
-void TForm7::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (QScreen* s = screen())
-        move(s->availableGeometry().center() - rect().center());
-}
 
 void TForm7::SpeedButton1Click()
 {
@@ -183,16 +175,6 @@ void TForm7::SpeedButton4Click()
     }
     ListBox2->Clear();
     accept();
-}
-
-void TForm7::done(int result)
-{
-    if (isVisible() && !closing_) {
-        closing_ = true;
-        Guarded(this, form1_, [this] { FormClose(); });
-        closing_ = false;
-    }
-    QDialog::done(result);
 }
 
 void TForm7::FormClose() { RestoreLink(form1_); }

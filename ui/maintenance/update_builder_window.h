@@ -3,6 +3,8 @@
 
 #include "store/dataset.h"
 
+#include "ui/maintenance/window_parts.h"
+
 #include <QDialog>
 
 class QToolButton;
@@ -15,7 +17,7 @@ namespace ui {
 class TForm1;
 class TListBox;
 
-class TForm7 : public QDialog {
+class TForm7 : public TUnlinkedCatalogueDialog {
     Q_OBJECT
 public:
     // Created once over the main window, whose songs table it reads.
@@ -54,15 +56,8 @@ public:
     // Writing the update list into the file, then closing.
     void SpeedButton4Click();
     // Links the tables again on the group of the main list; runs once on every way of closing.
-    void FormClose();
+    void FormClose() override;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void done(int result) override;
-
-private:
-    TForm1& form1_;
-    bool closing_ = false;
 };
 
 } // namespace ui

@@ -14,12 +14,11 @@
 #include <QGuiApplication>
 #include <QApplication>
 #include <QLabel>
-#include <QScreen>
 #include <QToolButton>
 
 namespace ui {
 
-TForm6::TForm6(TForm1& form1, QWidget* parent) : QDialog(parent), form1_(form1)
+TForm6::TForm6(TForm1& form1, QWidget* parent) : TUnlinkedCatalogueDialog(form1, parent)
 {
     setObjectName(QStringLiteral("Form6"));
     setWindowTitle(QStringLiteral("Установка обновления из файла"));
@@ -61,13 +60,6 @@ TForm6::TForm6(TForm1& form1, QWidget* parent) : QDialog(parent), form1_(form1)
 }
 
 TForm6::~TForm6() = default;
-
-void TForm6::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (QScreen* s = screen())
-        move(s->availableGeometry().center() - rect().center());
-}
 
 void TForm6::SpeedButton1Click()
 {
@@ -115,16 +107,6 @@ void TForm6::XPButton1Click()
 }
 
 void TForm6::XPButton2Click() { reject(); }
-
-void TForm6::done(int result)
-{
-    if (isVisible() && !closing_) {
-        closing_ = true;
-        Guarded(this, form1_, [this] { FormClose(); });
-        closing_ = false;
-    }
-    QDialog::done(result);
-}
 
 void TForm6::FormClose()
 {

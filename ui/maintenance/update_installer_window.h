@@ -3,6 +3,8 @@
 
 #include "store/dataset.h"
 
+#include "ui/maintenance/window_parts.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -16,7 +18,7 @@ namespace ui {
 
 class TForm1;
 
-class TForm6 : public QDialog {
+class TForm6 : public TUnlinkedCatalogueDialog {
     Q_OBJECT
 public:
     // Created once over the main window, whose tables, CurrentGroup, list and count it uses.
@@ -42,15 +44,8 @@ public:
     // Closes the window.
     void XPButton2Click();
     // Links the tables again on the group of the main list; runs once on every way of closing.
-    void FormClose();
+    void FormClose() override;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void done(int result) override;
-
-private:
-    TForm1& form1_;
-    bool closing_ = false;
 };
 
 } // namespace ui

@@ -1,5 +1,7 @@
 #include "ui/maintenance/window_parts.h"
 
+#include <QScreen>
+
 #include "controls/gauge.h"
 #include "ui/common/cp1251.h"
 #include "ui/common/fonts.h"
@@ -138,5 +140,22 @@ bool Guarded(QWidget* window, TForm1& form1, const std::function<void()>& handle
 }
 
 void SetDialogFont(QWidget* window) { window->setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11)); }
+
+void TUnlinkedCatalogueDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (QScreen* s = screen())
+        move(s->availableGeometry().center() - rect().center());
+}
+
+void TUnlinkedCatalogueDialog::done(int result)
+{
+    if (isVisible() && !closing_) {
+        closing_ = true;
+        Guarded(this, form1_, [this] { FormClose(); });
+        closing_ = false;
+    }
+    QDialog::done(result);
+}
 
 } // namespace ui

@@ -6,6 +6,7 @@
 #include "ui/common/pictures.h"
 #include "ui/common/prompts.h"
 
+#include <QDialog>
 #include <QString>
 
 #include <functional>
@@ -48,5 +49,23 @@ bool Guarded(QWidget* window, TForm1& form1, const std::function<void()>& handle
 
 // The dialogs' default font: MS Sans Serif, 11 pixels.
 void SetDialogFont(QWidget* window);
+
+// A window that works on the unlinked catalogue: centred at each showing, and its closing
+// (FormClose) runs exactly once, whichever way it is closed.
+class TUnlinkedCatalogueDialog : public QDialog {
+public:
+    TUnlinkedCatalogueDialog(TForm1& form1, QWidget* parent) : QDialog(parent), form1_(form1) {}
+    // Puts the catalogue back as the main window needs it.
+    virtual void FormClose() = 0;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+
+    TForm1& form1_;
+
+private:
+    bool closing_ = false;
+};
 
 } // namespace ui
