@@ -410,6 +410,11 @@ void TForm1::N2Click()
 {
     if (!N2->isEnabled() || CurrentGroup == kNoGroup)
         return;
+    ShowGroupLevel();
+}
+
+void TForm1::ShowGroupLevel()
+{
     GroupListRefill(ClientDataSet1, ListBox1);
     CurrentGroup = kNoGroup;
     setSongLevel(false);

@@ -61,8 +61,10 @@ public:
     void SetSongCount(int count);
     // Sets the four song values of the panel to "----".
     void ClearSongInfo();
-    // Back to the group level: list of groups, level commands off, panel cleared.
+    // Back: to the group level, from the song level only, while the item is enabled.
     void N2Click();
+    // The group level from wherever the list stands: all groups, level commands off, panel cleared.
+    void ShowGroupLevel();
 
     // The other windows, set once by whoever creates them; a command whose window is missing does nothing.
     TForm2* Form2 = nullptr;

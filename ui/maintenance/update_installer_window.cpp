@@ -96,12 +96,7 @@ void TForm6::XPButton1Click()
         form1_.prompts().Warning(this, ToQ(maint::NoFileChosenText()));
     // The songs table holds every song while the link is lifted.
     form1_.SetSongCount(form1_.ClientDataSet2.RecordCount());
-    if (form1_.CurrentGroup != kNoGroup) {
-        form1_.N2Click();
-    } else {
-        form1_.GroupListRefill(form1_.ClientDataSet1, form1_.ListBox1);
-        form1_.ClearSongInfo();
-    }
+    form1_.ShowGroupLevel();
     form1_.prompts().Information(this, ToQ(maint::InstallReport(result, Gauge1->MaxValue())));
     accept();
 }
