@@ -1,5 +1,7 @@
 #include "ui/common/prompts.h"
 
+#include "store/dataset.h"
+
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
@@ -21,6 +23,20 @@ QString MessageTitle(MessageKind kind)
         return QStringLiteral("Ошибка");
     }
     return {};
+}
+
+bool RunShowingEngineErrors(Prompts& prompts, QWidget* window, const std::function<void()>& handler,
+                            const std::function<void()>& beforeMessage)
+{
+    try {
+        handler();
+        return true;
+    } catch (const store::EngineError& e) {
+        if (beforeMessage)
+            beforeMessage();
+        prompts.Error(window, QString::fromUtf8(e.what()));
+        return false;
+    }
 }
 
 QString ToolkitFilter(const QString& filter)

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -60,6 +61,11 @@ public:
     bool Print(QWidget* parent, QPrinter& printer) override;
     std::optional<QFont> Font(QWidget* parent, const QFont& initial) override;
 };
+
+// Runs a window's handler; an engine error stops it and its text is shown in an error box over
+// `window`, after `beforeMessage` has tidied up. False when the handler failed.
+bool RunShowingEngineErrors(Prompts& prompts, QWidget* window, const std::function<void()>& handler,
+                            const std::function<void()>& beforeMessage = {});
 
 // Turns "Caption|*.ext|Other|*.a;*.b" into the toolkit's "Caption (*.ext);;Other (*.a *.b)".
 QString ToolkitFilter(const QString& filter);

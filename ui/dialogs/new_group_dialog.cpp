@@ -68,14 +68,11 @@ void TForm4::FormShow()
 
 void TForm4::XPButton1Click()
 {
-    try {
-        save();
-    } catch (const store::EngineError& e) {
+    RunShowingEngineErrors(form1_.prompts(), this, [this] { save(); }, [this] {
         store::TClientDataSet& groups = form1_.ClientDataSet1;
         if (groups.State() == store::DataSetState::Insert)
             groups.Cancel();
-        form1_.prompts().Error(this, QString::fromUtf8(e.what()));
-    }
+    });
 }
 
 void TForm4::save()

@@ -142,17 +142,14 @@ void TForm3::FormShow()
 
 void TForm3::guarded(const std::function<void()>& handler)
 {
-    try {
-        handler();
-    } catch (const store::EngineError& e) {
+    RunShowingEngineErrors(form1_.prompts(), this, handler, [this] {
         // A record left half-made by the failed step is dropped, so the tables stay usable.
         for (store::TClientDataSet* t : {&form1_.ClientDataSet2, &form1_.ClientDataSet3}) {
             const store::DataSetState s = t->State();
             if (s == store::DataSetState::Insert || s == store::DataSetState::Edit)
                 t->Cancel();
         }
-        form1_.prompts().Error(this, QString::fromUtf8(e.what()));
-    }
+    });
 }
 
 std::string TForm3::albumText() const

@@ -217,7 +217,8 @@ void TForm1::buildWindow()
 
 void TForm1::FormCreate()
 {
-    try {
+    // The window is not shown yet, so the box stands alone.
+    RunShowingEngineErrors(prompts_, nullptr, [this] {
         OpenGroups();
         OpenAlbums();
         OpenSongs();
@@ -225,29 +226,20 @@ void TForm1::FormCreate()
         CurrentGroup = kNoGroup;
         GroupListRefill(ClientDataSet1, ListBox1);
         LinkTables();
-    } catch (const store::EngineError& e) {
+    }, [this] {
         if (CurrentGroup.empty())
             CurrentGroup = kNoGroup;
-        prompts_.Error(nullptr, QString::fromUtf8(e.what()));
-    }
+    });
 }
 
 void TForm1::FormDestroy()
 {
-    try {
-        CloseTables();
-    } catch (const store::EngineError& e) {
-        prompts_.Error(nullptr, QString::fromUtf8(e.what()));
-    }
+    RunShowingEngineErrors(prompts_, nullptr, [this] { CloseTables(); });
 }
 
 void TForm1::guarded(const std::function<void()>& handler)
 {
-    try {
-        handler();
-    } catch (const store::EngineError& e) {
-        prompts_.Error(this, QString::fromUtf8(e.what()));
-    }
+    RunShowingEngineErrors(prompts_, this, handler);
 }
 
 void TForm1::setVisible(bool visible)

@@ -130,13 +130,7 @@ void RestoreLink(TForm1& form1)
 
 bool Guarded(QWidget* window, TForm1& form1, const std::function<void()>& handler)
 {
-    try {
-        handler();
-        return true;
-    } catch (const store::EngineError& e) {
-        form1.prompts().Error(window, QString::fromUtf8(e.what()));
-        return false;
-    }
+    return RunShowingEngineErrors(form1.prompts(), window, handler);
 }
 
 void SetDialogFont(QWidget* window) { window->setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11)); }

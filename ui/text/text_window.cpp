@@ -183,13 +183,7 @@ void TForm2::buildWindow()
 
 bool TForm2::guarded(const std::function<void()>& handler)
 {
-    try {
-        handler();
-        return true;
-    } catch (const store::EngineError& e) {
-        prompts().Error(this, QString::fromUtf8(e.what()));
-        return false;
-    }
+    return RunShowingEngineErrors(prompts(), this, handler);
 }
 
 bool TForm2::EditState() const { return !Memo1->isReadOnly(); }
