@@ -132,11 +132,11 @@ void checkEveryWindowInThisProcess(const QString& display)
     ui::TForm1& main = windows.main();
     auto titleOf = [&](QWidget* w) {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w)) << w->objectName().toStdString();
-        return netWmName(display, static_cast<unsigned long>(w->winId()));
+        return netWmName(display, static_cast<unsigned long>(w->winId())).toStdString();
     };
 
     // The main window greets with the about window before it can be used.
-    QString about;
+    std::string about;
     QTimer::singleShot(0, [&] {
         QWidget* greeting = QApplication::activeModalWidget();
         ASSERT_NE(greeting, nullptr);
@@ -145,8 +145,8 @@ void checkEveryWindowInThisProcess(const QString& display)
     });
     main.show();
     QTest::qWait(200);
-    EXPECT_EQ(about, U("О программе"));
-    EXPECT_EQ(titleOf(&main), U("Strumbook 1.4 Final"));
+    EXPECT_EQ(about, "О программе");
+    EXPECT_EQ(titleOf(&main), "Strumbook 1.4 Final");
 
     // Each dialog with the caption its opener gives it.
     main.Form2->setWindowTitle(U("ДОРОГА"));
@@ -165,7 +165,7 @@ void checkEveryWindowInThisProcess(const QString& display)
     };
     for (const Shown& s : dialogs) {
         s.window->show();
-        EXPECT_EQ(titleOf(s.window), U(s.title)) << s.window->objectName().toStdString();
+        EXPECT_EQ(titleOf(s.window), s.title) << s.window->objectName().toStdString();
         s.window->hide();
     }
 
@@ -177,7 +177,7 @@ void checkEveryWindowInThisProcess(const QString& display)
         {ui::MessageKind::Error, "Ошибка"},
     };
     for (const auto& [kind, title] : boxes) {
-        QString shown;
+        std::string shown;
         QTimer::singleShot(0, [&] {
             QWidget* box = QApplication::activeModalWidget();
             ASSERT_NE(box, nullptr);
@@ -185,7 +185,7 @@ void checkEveryWindowInThisProcess(const QString& display)
             box->close();
         });
         prompts.Message(&main, kind, U("Текст"), ui::MessageButtons::Ok);
-        EXPECT_EQ(shown, U(title));
+        EXPECT_EQ(shown, title);
     }
     main.FormDestroy();
 }
