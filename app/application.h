@@ -47,7 +47,8 @@ private:
 // needs no application object.
 std::string ExecutableDir();
 
-// Loads the toolkit's Russian texts and maps the windows' fonts; call once after the application object.
+// Names the application, loads the toolkit's Russian texts and maps the windows' fonts; call once
+// after the application object.
 void PrepareToolkit();
 
 } // namespace app

@@ -13,8 +13,6 @@ int main(int argc, char** argv)
     }
 
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Strumbook"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Strumbook"));
     app::PrepareToolkit();
 
     return start.Run();
