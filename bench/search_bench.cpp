@@ -20,6 +20,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -29,6 +30,14 @@ using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t0)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// This thread's processor time in ms: on a shared machine, what the search itself costs.
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
 struct Figures {
@@ -120,14 +129,16 @@ int main(int argc, char** argv)
 
     // Typed one key at a time: titles, a group, two words across fields, a single letter.
     const char* typed[] = {"ночная дорога", "песня о море", "Белые Вороны", "дорога звезда", "граница", "я"};
-    std::vector<double> keystroke;
+    std::vector<double> keystroke, keystrokeCpu;
     size_t keyHits = 0;
     for (int r = 0; r < reps; ++r) {
         for (const char* q : typed) {
             const std::string query = cp(q);
             for (size_t n = 1; n <= query.size(); ++n) {
                 const auto t0 = Clock::now();
+                const double c0 = cpuMs();
                 const std::vector<search::Hit> hits = search::Find(songs, query.substr(0, n), search::Scope::TitlesAndGroups);
+                keystrokeCpu.push_back(cpuMs() - c0);
                 keystroke.push_back(msSince(t0));
                 keyHits += hits.size();
             }
@@ -137,13 +148,15 @@ int main(int argc, char** argv)
     // Three letters or more: common and rare words, a word in chord lines only, no match at all.
     const char* lyricQueries[] = {"дор", "дорога", "снова дорога", "звёзды светит", "никогда навсегда",
                                   "Am", "Dm7", "абракадабра", "кружится плачет берег"};
-    std::vector<double> lyrics;
+    std::vector<double> lyrics, lyricsCpu;
     size_t lyricHits = 0;
     long long found[std::size(lyricQueries)] = {};
     for (int r = 0; r < reps; ++r) {
         for (size_t k = 0; k < std::size(lyricQueries); ++k) {
             const auto t0 = Clock::now();
+            const double c0 = cpuMs();
             const std::vector<search::Hit> hits = search::Find(songs, cp(lyricQueries[k]), search::Scope::Lyrics);
+            lyricsCpu.push_back(cpuMs() - c0);
             lyrics.push_back(msSince(t0));
             found[k] = static_cast<long long>(hits.size());
             lyricHits += hits.size();
@@ -151,16 +164,18 @@ int main(int argc, char** argv)
     }
 
     // The floor: reading every lyric byte once.
-    std::vector<double> floor;
+    std::vector<double> floor, floorCpu;
     const int text = songs.FindField("Text");
     size_t bytes = 0;
     for (int r = 0; r < reps * 3; ++r) {
         const auto t0 = Clock::now();
+        const double c0 = cpuMs();
         size_t seen = 0;
         for (int i = 0; i < count; ++i) {
             const std::string& t = songs.AllRecordValues(i)[static_cast<size_t>(text)];
             seen += std::memchr(t.data(), '\x01', t.size()) != nullptr;
         }
+        floorCpu.push_back(cpuMs() - c0);
         floor.push_back(msSince(t0));
         bytes = 0;
         for (int i = 0; i < count; ++i)
@@ -170,11 +185,17 @@ int main(int argc, char** argv)
     }
     const long long peak = statusValue("VmHWM:");
 
+    std::printf("wall clock:\n");
     print("keystroke", figures(keystroke), 30.0, "30ms");
     print("lyrics", figures(lyrics), 300.0, "300ms");
-    const Figures fl = figures(floor);
-    print("floor", fl, 300.0, "300ms");
-    std::printf("lyrics/floor: median %.2f (%.0f MB of lyrics)\n", figures(lyrics).median / fl.median, mb(static_cast<long long>(bytes)));
+    print("floor", figures(floor), 300.0, "300ms");
+    std::printf("processor time of the searching thread:\n");
+    print("keystroke", figures(keystrokeCpu), 30.0, "30ms");
+    print("lyrics", figures(lyricsCpu), 300.0, "300ms");
+    print("floor", figures(floorCpu), 300.0, "300ms");
+    std::printf("lyrics/floor: median %.2f wall, %.2f processor (%.0f MB of lyrics)\n",
+                figures(lyrics).median / figures(floor).median, figures(lyricsCpu).median / figures(floorCpu).median,
+                mb(static_cast<long long>(bytes)));
     for (size_t k = 0; k < std::size(lyricQueries); ++k)
         std::printf("  %-24s %lld songs found in lyrics only\n", lyricQueries[k], found[k]);
     std::printf("memory    : open %.1f MB, peak while searching %.1f MB, growth %.1f%%\n", mb(open), mb(peak),

@@ -1,6 +1,6 @@
 #include "search/search.h"
 
-#include "search/chord_line.h"
+#include "chords/chords.h"
 #include "search/fold.h"
 
 #include <algorithm>
