@@ -56,10 +56,11 @@ struct SearchWindow : DialogsFixture {
     }
     void typeQuery(const char* text)
     {
+        QTRY_VERIFY(!search()->Searching());
         search()->XPEdit1->selectAll();
         QTest::keyClick(search()->XPEdit1, Qt::Key_Delete);
         type(search()->XPEdit1, U(text));
-        QTRY_VERIFY(!search()->SearchingLyrics());
+        QTRY_VERIFY(!search()->Searching());
     }
     QString count() const { return search()->Label1->Caption(); }
 };
@@ -84,7 +85,10 @@ TEST_F(SearchWindow, TypingAndEnterTakeTheMainWindowIntoTheGroupWithTheSongSelec
         typeQuery("дорог");
         EXPECT_EQ(rows(), (QStringList{U("ВЕТЕР - ДОРОГА"), U("ВЕТЕР - ПЕСНЯ — Снова дорога зовёт меня вдаль")}));
         EXPECT_EQ(count(), U("Найдено песен: 2"));
+        // Enter pressed before the last key's results are in goes to the first of them.
+        type(search()->XPEdit1, U("а"));
         QTest::keyClick(search()->XPEdit1, Qt::Key_Return);
+        QTRY_VERIFY(!search()->isVisible());
     });
     EXPECT_FALSE(search()->isVisible());
     EXPECT_EQ(form1->CurrentGroup, cp("ВЕТЕР"));
@@ -146,7 +150,7 @@ TEST_F(SearchWindow, EscLeavesTheMainWindowAsItWasAndTheQueryStaysForNextTime)
     form1->N6Click();
     ctrlF([this] {
         EXPECT_EQ(search()->XPEdit1->text(), U("песня"));
-        QTRY_VERIFY(!search()->SearchingLyrics());
+        QTRY_VERIFY(!search()->Searching());
         EXPECT_EQ(rows(), QStringList{U("ВЕТЕР - ПЕСНЯ")});
         typeQuery("волна");
         EXPECT_EQ(rows(), QStringList{});

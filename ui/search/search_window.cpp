@@ -121,47 +121,66 @@ void TSearchForm::done(int result)
     // No scan may run once the main window can change the tables again.
     worker_->CancelAndWait();
     ++generation_;
-    lyricsPending_ = false;
+    titlesPending_ = lyricsPending_ = chooseWhenFound_ = false;
     QDialog::done(result);
 }
 
 void TSearchForm::runQuery()
 {
-    worker_->CancelAndWait(); // a keystroke abandons the lyrics search of the previous query
+    // Both phases run on the worker, so typing never waits for a scan; a keystroke abandons the
+    // scan of the previous query.
     const unsigned generation = ++generation_;
-    chooseWhenFound_ = false;
     const std::string query = FromQ(XPEdit1->text());
     auto songs = std::make_shared<const std::vector<search::SongRef>>(search::SongsOf(form1_.ClientDataSet2));
-    Results->Set(search::Find(*songs, query, search::Scope::TitlesAndGroups));
     size_t letters = 0;
     for (const std::string& w : search::QueryWords(query))
         letters += w.size();
     lyricsSearched_ = letters >= search::kLyricsMinLetters;
-    lyricsPending_ = lyricsSearched_;
-    if (lyricsPending_) {
-        worker_->Submit([this, songs, query, generation](const std::atomic<bool>& cancel) {
-            std::vector<search::Hit> hits = search::Find(*songs, query, search::Scope::Lyrics, &cancel);
-            if (cancel)
-                return;
-            QMetaObject::invokeMethod(this, [this, generation, hits = std::move(hits)]() mutable {
-                lyricsFound(generation, std::move(hits));
-            }, Qt::QueuedConnection);
-        });
+    if (letters == 0) {
+        worker_->CancelAndWait();
+        titlesPending_ = lyricsPending_ = false;
+        Results->Set({});
+        updateCount();
+        return;
     }
+    titlesPending_ = true;
+    lyricsPending_ = lyricsSearched_;
+    const bool lyrics = lyricsSearched_;
+    worker_->Submit([this, songs, query, generation, lyrics](const std::atomic<bool>& cancel) {
+        const auto post = [&](bool titles, std::vector<search::Hit> hits) {
+            QMetaObject::invokeMethod(this, [this, generation, titles, hits = std::move(hits)]() mutable {
+                found(generation, titles, std::move(hits));
+            }, Qt::QueuedConnection);
+        };
+        std::vector<search::Hit> hits = search::Find(*songs, query, search::Scope::TitlesAndGroups, &cancel);
+        if (cancel)
+            return;
+        post(true, std::move(hits));
+        if (!lyrics)
+            return;
+        hits = search::Find(*songs, query, search::Scope::Lyrics, &cancel);
+        if (cancel)
+            return;
+        post(false, std::move(hits));
+    });
     updateCount();
 }
 
-void TSearchForm::lyricsFound(unsigned generation, std::vector<search::Hit> hits)
+void TSearchForm::found(unsigned generation, bool titles, std::vector<search::Hit> hits)
 {
     if (generation != generation_)
         return;
-    lyricsPending_ = false;
-    Results->Append(std::move(hits));
+    if (titles) {
+        titlesPending_ = false;
+        Results->Set(std::move(hits));
+    } else {
+        lyricsPending_ = false;
+        Results->Append(std::move(hits));
+    }
     updateCount();
-    if (chooseWhenFound_) {
+    if (chooseWhenFound_ && (Results->Count() > 0 || !Searching())) {
         chooseWhenFound_ = false;
-        if (Results->Count() > 0)
-            choose(0, chooseOpensText_);
+        choose(chooseRow_, chooseOpensText_);
     }
 }
 
@@ -170,6 +189,8 @@ void TSearchForm::updateCount()
     QString text;
     if (search::QueryWords(FromQ(XPEdit1->text())).empty())
         text = QStringLiteral("Введите слова из названия, группы или текста песни");
+    else if (titlesPending_)
+        text = QStringLiteral("Ищу...");
     else if (lyricsPending_)
         text = QStringLiteral("Найдено песен: %1, ищу в текстах...").arg(Results->Count());
     else if (!lyricsSearched_)
@@ -181,14 +202,15 @@ void TSearchForm::updateCount()
 
 void TSearchForm::choose(int row, bool openText)
 {
-    if (row < 0 || row >= Results->Count()) {
-        // Nothing to go to yet: go to the first song once the lyrics search brings one.
-        if (lyricsPending_) {
-            chooseWhenFound_ = true;
-            chooseOpensText_ = openText;
-        }
+    // The results on show may be those of the previous keystroke: wait for the query typed.
+    if (titlesPending_ || (row >= Results->Count() && lyricsPending_)) {
+        chooseWhenFound_ = true;
+        chooseRow_ = row;
+        chooseOpensText_ = openText;
         return;
     }
+    if (row < 0 || row >= Results->Count())
+        return;
     const search::Hit& hit = Results->At(row);
     chosen_ = {hit.group, hit.title, openText};
     accept();
@@ -211,7 +233,7 @@ bool TSearchForm::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (enter) {
-            choose(selected >= 0 ? selected : 0, openText);
+            choose(selected >= 0 && !titlesPending_ ? selected : 0, openText);
             return true;
         }
     } else if (watched == ListBox1) {

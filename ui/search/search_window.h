@@ -55,8 +55,8 @@ public:
     TXPLabel* Label1 = nullptr;    // how many were found
     SearchResults* Results = nullptr;
 
-    // True while the lyrics of the current query are still being searched.
-    bool SearchingLyrics() const { return lyricsPending_; }
+    // True while the current query is still being searched (titles and groups, or lyrics).
+    bool Searching() const { return titlesPending_ || lyricsPending_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -65,9 +65,10 @@ protected:
 
 private:
     void buildWindow();
-    // Runs the query in the edit: titles and groups at once, lyrics on the worker.
+    // Searches for the query in the edit on the worker: titles and groups, then lyrics.
     void runQuery();
-    void lyricsFound(unsigned generation, std::vector<search::Hit> hits);
+    // A phase's results, shown when they belong to the query in the edit.
+    void found(unsigned generation, bool titles, std::vector<search::Hit> hits);
     void updateCount();
     // Closes the window taking the main window to the row's song (or the first one).
     void choose(int row, bool openText);
@@ -75,9 +76,11 @@ private:
     TForm1& form1_;
     std::unique_ptr<BackgroundSearch> worker_;
     unsigned generation_ = 0;
+    bool titlesPending_ = false;
     bool lyricsPending_ = false;
     bool lyricsSearched_ = false;
     bool chooseWhenFound_ = false;
+    int chooseRow_ = 0;
     bool chooseOpensText_ = false;
     bool shownOnce_ = false;
     Choice chosen_;
