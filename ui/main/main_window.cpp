@@ -113,6 +113,7 @@ void TForm1::buildWindow()
               Pictures::icon(Pictures::Tool::Edit), &TForm1::N5Click);
     N6 = item(menu1, "N6", QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_D),
               Pictures::icon(Pictures::Tool::Delete), &TForm1::N6Click);
+    NFind = item(menu1, "NFind", QStringLiteral("Найти..."), QKeySequence(Qt::CTRL | Qt::Key_F), {}, &TForm1::NFindClick);
     menu1->addSeparator()->setObjectName(QStringLiteral("N7"));
     N14 = item(menu1, "N14", QStringLiteral("Реиндексация базы"), {}, {}, &TForm1::N14Click);
     menu1->addSeparator()->setObjectName(QStringLiteral("N15"));

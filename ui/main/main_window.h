@@ -34,6 +34,7 @@ class TForm5;
 class TForm6;
 class TForm7;
 class TForm8;
+class TSearchForm;
 
 inline const QString kMainCaption = QStringLiteral("Strumbook 1.4 Final");
 inline const char* const kNoGroup = "no";
@@ -127,6 +128,14 @@ public:
 
     // Shows the song text window for the song the songs table stands on.
     void OpenSongTextFor(const QString& title);
+
+    // "Найти..." (Ctrl+F): the search window, made at its first use; it goes to the song chosen.
+    QAction* NFind = nullptr;
+    TSearchForm* FormSearch = nullptr;
+    void NFindClick();
+    // Enters the song's group as a double click does and selects the song, the panel showing it;
+    // with `openText` also opens its text window as a double click on it does.
+    void ShowFoundSong(const std::string& group, const std::string& title, bool openText);
 
     void ListBox1Click();
     void ListBox1DblClick();
