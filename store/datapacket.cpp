@@ -279,6 +279,38 @@ DataPacket packetFromDocument(const pugi::xml_document& doc, const std::string& 
     return out;
 }
 
+// Offset of the first character reference that XML forbids and pugixml would decode into a
+// damaged value (NUL, which cuts the value short, a surrogate, or past U+10FFFF); npos if none.
+size_t firstForbiddenCharacterReference(std::string_view s)
+{
+    for (size_t at = s.find("&#"); at != std::string_view::npos; at = s.find("&#", at + 2)) {
+        size_t i = at + 2;
+        const bool hex = i < s.size() && s[i] == 'x';
+        if (hex)
+            ++i;
+        const size_t first = i;
+        uint32_t cp = 0;
+        for (; i < s.size(); ++i) {
+            const char c = s[i];
+            uint32_t d;
+            if (c >= '0' && c <= '9')
+                d = static_cast<uint32_t>(c - '0');
+            else if (hex && c >= 'a' && c <= 'f')
+                d = static_cast<uint32_t>(c - 'a' + 10);
+            else if (hex && c >= 'A' && c <= 'F')
+                d = static_cast<uint32_t>(c - 'A' + 10);
+            else
+                break;
+            cp = std::min<uint32_t>(cp * (hex ? 16 : 10) + d, 0x110000);
+        }
+        if (i == first || i >= s.size() || s[i] != ';')
+            continue; // not a reference: pugixml keeps it as text
+        if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return at;
+    }
+    return std::string_view::npos;
+}
+
 // ---------------------------------------------------------------- fast reader
 // Our writer's files are large and regular: the rows are read straight from the bytes into 1251
 // values, without a document tree. Anything the fast reader is not sure of (another encoding,
@@ -438,7 +470,8 @@ bool readFast(const char* data, size_t size, bool mapped, const std::string& nam
     if (rowdataAt == std::string_view::npos)
         return false;
     std::string head(data, rowdataAt + 9);
-    if (head.find('\0') != std::string::npos || !IsValidUtf8(head))
+    if (head.find('\0') != std::string::npos || !IsValidUtf8(head)
+        || firstForbiddenCharacterReference(head) != std::string::npos)
         return false;
     bool hasDeclaration = false;
     const std::string enc = declaredEncoding(head, hasDeclaration);
@@ -548,38 +581,6 @@ bool readFast(const char* data, size_t size, bool mapped, const std::string& nam
     while (p < e && isSpace(*p))
         ++p;
     return p == e;
-}
-
-// Offset of the first character reference that XML forbids and pugixml would decode into a
-// damaged value (NUL, which cuts the value short, a surrogate, or past U+10FFFF); npos if none.
-size_t firstForbiddenCharacterReference(std::string_view s)
-{
-    for (size_t at = s.find("&#"); at != std::string_view::npos; at = s.find("&#", at + 2)) {
-        size_t i = at + 2;
-        const bool hex = i < s.size() && s[i] == 'x';
-        if (hex)
-            ++i;
-        const size_t first = i;
-        uint32_t cp = 0;
-        for (; i < s.size(); ++i) {
-            const char c = s[i];
-            uint32_t d;
-            if (c >= '0' && c <= '9')
-                d = static_cast<uint32_t>(c - '0');
-            else if (hex && c >= 'a' && c <= 'f')
-                d = static_cast<uint32_t>(c - 'a' + 10);
-            else if (hex && c >= 'A' && c <= 'F')
-                d = static_cast<uint32_t>(c - 'A' + 10);
-            else
-                break;
-            cp = std::min<uint32_t>(cp * (hex ? 16 : 10) + d, 0x110000);
-        }
-        if (i == first || i >= s.size() || s[i] != ';')
-            continue; // not a reference: pugixml keeps it as text
-        if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return at;
-    }
-    return std::string_view::npos;
 }
 
 } // namespace
