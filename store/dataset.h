@@ -91,6 +91,9 @@ public:
     // --- file and lifetime ---
     void SetFileName(const std::string& path) { fileName_ = path; }
     const std::string& FileName() const { return fileName_; }
+    // Fields (names in any letter case) a file must define to be opened; one that lacks any is
+    // refused with an error naming it, and so never written over.
+    void SetRequiredFields(std::vector<std::string> names) { requiredFields_ = std::move(names); }
     // Loads FileName; without one, an already created table just stays open.
     void Open();
     // Writes to FileName first when the table holds changes; a failed write keeps it open.
@@ -146,6 +149,11 @@ public:
     // -1 when no field has that name (any letter case).
     int FindField(std::string_view name) const;
     const FieldDef& FieldAt(int i) const { return fields_.at(i); }
+    // The record's row attributes that no field names, as read from its file (see DataPacket);
+    // a copy that should keep them takes them with SetForeignAttributes.
+    std::string ForeignAttributes() const;
+    // Gives the pending record attributes as ForeignAttributes returned them; needs insert or edit.
+    void SetForeignAttributes(std::string_view attributes);
 
 private:
     friend class TField;
@@ -184,6 +192,7 @@ private:
     std::vector<FieldDef> fields_;
     std::vector<IndexDef> indexDefs_;
     std::string fileName_;
+    std::vector<std::string> requiredFields_;
     std::string indexName_;
     std::string indexFieldNames_;
     std::string masterFields_;
