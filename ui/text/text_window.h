@@ -91,8 +91,6 @@ public:
     void ChordsUp1Click();
     void ChordsDown1Click();
     void ChordsOriginal1Click();
-    // The shift shown in the fourth status panel, -11 to +11.
-    int ChordShift() const { return chords_.shift; }
 
     // True in edit state (Memo1 writable).
     bool EditState() const;
