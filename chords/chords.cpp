@@ -215,13 +215,13 @@ private:
     std::size_t q_;
 };
 
-// The chords of one word of a chord line (columns relative to the word), or nothing when the word has
-// anything but chords and marks.
-std::optional<std::vector<Chord>> wordChords(std::string_view word)
+// Walks one word of a chord line, [p, end) of the line, handing each chord to `onChord`; false when the
+// word has anything but chords and marks.
+template <typename OnChord>
+bool scanWord(std::string_view line, std::size_t p, std::size_t end, OnChord&& onChord)
 {
-    std::vector<Chord> found;
-    std::size_t p = 0;
-    while (p < word.size()) {
+    const std::string_view word = line.substr(0, end); // the parser stops where the word does
+    while (p < end) {
         const unsigned char c = static_cast<unsigned char>(word[p]);
         if (isMark(c)) {
             ++p;
@@ -234,26 +234,53 @@ std::optional<std::vector<Chord>> wordChords(std::string_view word)
         }
         if (c == '[') {
             Parser inner(word, p + 1);
-            std::optional<Chord> chord = inner.chord(true);
+            const std::optional<Chord> chord = inner.chord(true);
             if (!chord || !inner.eat("]") || !inner.atPieceEnd())
-                return std::nullopt;
-            found.push_back(*chord);
+                return false;
+            onChord(*chord);
             p = inner.pos();
             continue;
         }
-        std::optional<Chord> chord = parser.chord(true);
+        const std::optional<Chord> chord = parser.chord(true);
         if (!chord || !parser.atPieceEnd())
-            return std::nullopt;
-        found.push_back(*chord);
+            return false;
+        onChord(*chord);
         p = parser.pos();
     }
-    return found;
+    return true;
+}
+
+// Walks a line word by word: `onChord` for each chord, then `onWord(begin, end)` for its word. True for a
+// chord line; what the callbacks were handed before a lyric word turned up is to be thrown away.
+template <typename OnChord, typename OnWord>
+bool scanChordLine(std::string_view line, OnChord&& onChord, OnWord&& onWord)
+{
+    bool anyChord = false;
+    auto chord = [&](const Chord& c) {
+        anyChord = true;
+        onChord(c);
+    };
+    std::size_t p = 0;
+    while (p < line.size()) {
+        if (isSpace(static_cast<unsigned char>(line[p]))) {
+            ++p;
+            continue;
+        }
+        std::size_t e = p;
+        while (e < line.size() && !isSpace(static_cast<unsigned char>(line[e])))
+            ++e;
+        if (!scanWord(line, p, e, chord))
+            return false;
+        onWord(p, e);
+        p = e;
+    }
+    return anyChord;
 }
 
 struct Word {
     std::size_t begin;
     std::size_t end;
-    std::vector<Chord> chords; // columns relative to the line
+    std::vector<Chord> chords;
 };
 
 std::string_view withoutCr(std::string_view line)
@@ -267,34 +294,14 @@ std::string_view withoutCr(std::string_view line)
 std::optional<std::vector<Word>> chordLineWords(std::string_view line)
 {
     std::vector<Word> words;
-    bool anyChord = false;
-    std::size_t p = 0;
-    while (p < line.size()) {
-        if (isSpace(static_cast<unsigned char>(line[p]))) {
-            ++p;
-            continue;
-        }
-        std::size_t e = p;
-        while (e < line.size() && !isSpace(static_cast<unsigned char>(line[e])))
-            ++e;
-        std::optional<std::vector<Chord>> chords = wordChords(line.substr(p, e - p));
-        if (!chords)
-            return std::nullopt;
-        for (Chord& c : *chords) {
-            c.begin += p;
-            c.end += p;
-            c.root.begin += p;
-            c.root.end += p;
-            if (c.bass) {
-                c.bass->begin += p;
-                c.bass->end += p;
-            }
-        }
-        anyChord = anyChord || !chords->empty();
-        words.push_back(Word{p, e, std::move(*chords)});
-        p = e;
-    }
-    if (!anyChord)
+    std::vector<Chord> chords;
+    const bool chordLine = scanChordLine(
+        line, [&chords](const Chord& c) { chords.push_back(c); },
+        [&](std::size_t begin, std::size_t end) {
+            words.push_back(Word{begin, end, std::move(chords)});
+            chords.clear();
+        });
+    if (!chordLine)
         return std::nullopt;
     return words;
 }
@@ -487,7 +494,10 @@ bool isChord(std::string_view word)
     return chord && parser.pos() == word.size();
 }
 
-bool isChordLine(std::string_view line) { return chordLineWords(withoutCr(line)).has_value(); }
+bool isChordLine(std::string_view line)
+{
+    return scanChordLine(withoutCr(line), [](const Chord&) {}, [](std::size_t, std::size_t) {});
+}
 
 std::vector<Token> chordTokens(std::string_view line)
 {

@@ -145,3 +145,47 @@ TEST(Chords, TranspositionNeverChangesALyricLine)
 }
 
 } // namespace
+
+namespace {
+
+// Lines that are not chord lines and have no brackets come out byte for byte; chord lines keep their
+// chords, one for one; the line breaks stay. Over texts mixed from chord, mark and lyric pieces.
+TEST(Chords, RandomTextsKeepLyricLinesBreaksAndChordCounts)
+{
+    const std::vector<std::string> pieces = {
+        "Am", "C", "F#m7b5/C#", "Hm", "B", "Bb", "Eb", "G/B", "Dsus4", "C6/9", "Am(maj7)", cp("Аm"), cp("Н7"),
+        "|", "||", "x2", "(", ")", ":", "%", "-", "/", "[Am]", "[E7]", " ", "  ", "\t", "la", cp("я"), cp("Ася"),
+        "I", "\r\n", "\n", "\r", "\xA0", "\x98", "b", "#", "m"};
+    unsigned seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        const unsigned count = next() % 30;
+        for (unsigned i = 0; i < count; ++i)
+            text += pieces[next() % pieces.size()];
+        const int shift = static_cast<int>(next() % 23) - 11;
+        const std::string moved = chords::transpose(text, shift);
+
+        auto lines = [](std::string_view t) {
+            std::vector<std::string_view> out;
+            for (std::size_t p = 0;;) {
+                const std::size_t e = t.find('\n', p);
+                out.push_back(t.substr(p, e == std::string_view::npos ? std::string_view::npos : e - p));
+                if (e == std::string_view::npos)
+                    return out;
+                p = e + 1;
+            }
+        };
+        const std::vector<std::string_view> before = lines(text);
+        const std::vector<std::string_view> after = lines(moved);
+        ASSERT_EQ(before.size(), after.size()) << text;
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            if (chords::isChordLine(before[i]))
+                EXPECT_EQ(chords::chordTokens(before[i]).size(), chords::chordTokens(after[i]).size()) << text;
+            else if (before[i].find('[') == std::string_view::npos)
+                EXPECT_EQ(before[i], after[i]) << text;
+        }
+    }
+}
+
+} // namespace
