@@ -2,6 +2,7 @@
 // The main window: the catalogue browser with its menus, tool bar, song panel and song count.
 
 #include "store/catalogue.h"
+#include "ui/main/song_list.h"
 
 #include <QMainWindow>
 
@@ -131,6 +132,7 @@ private:
 
     Prompts& prompts_;
     bool shownOnce_ = false;
+    SongListing songListing_;
 };
 
 } // namespace ui
