@@ -226,9 +226,10 @@ int main(int argc, char** argv)
         const std::string a = argv[i];
         if ((a == "--songs" || a == "--groups" || a == "--big" || a == "--pairs") && i + 1 < argc) {
             const long v = std::strtol(argv[++i], nullptr, 10);
-            (a == "--songs" ? songs : a == "--groups" ? groups : big) = v;
             if (a == "--pairs")
                 pairs = static_cast<int>(v);
+            else
+                (a == "--songs" ? songs : a == "--groups" ? groups : big) = v;
         } else if (dir.empty() && a.rfind("--", 0) != 0) {
             dir = a;
         } else {

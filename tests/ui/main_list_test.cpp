@@ -279,6 +279,24 @@ TEST_F(BigGroup, OneSongsChangeMovesOneRowAndTheListStaysAsAFullRefillWouldShowI
         EXPECT_EQ(w->ListBox1->ItemIndex(), -1) << c.what;
         EXPECT_EQ(w->ListBox1->indexAt(QPoint(5, 5)).row(), 0) << c.what;
     }
+    // Delete by the command: the chosen song's row alone goes, and the count drops by one.
+    for (const bool listChangedBehind : {false, true}) {
+        resets = inserted = removed = 0;
+        if (listChangedBehind)
+            w->ListBox1->Add(u("чужой"));
+        const int count = w->SongCount();
+        w->ListBox1->SetItemIndex(100);
+        const QString title = w->ListBox1->Item(100);
+        prompts.answers.push_back(ui::Answer::Ok);
+        w->N6Click();
+        EXPECT_EQ(prompts.messages.back().text, u("Удалить песню- [") + title + "]");
+        EXPECT_FALSE(w->ListBox1->Items().contains(title)) << listChangedBehind;
+        EXPECT_EQ(w->ListBox1->Items(), expected()) << listChangedBehind;
+        EXPECT_EQ(w->SongCount(), count - 1);
+        EXPECT_EQ(w->ListBox1->ItemIndex(), -1);
+        if (!listChangedBehind)
+            EXPECT_EQ(resets + inserted + removed, 1);
+    }
     // Another group, or a list changed by someone else, is filled whole.
     w->ListBox1->Add(u("чужой"));
     refill();

@@ -8,42 +8,79 @@
 
 #include <algorithm>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 namespace ui {
 
 namespace {
 
+QCollator makeCollator()
+{
+    // The common order of scripts (Latin before Cyrillic), each in its own alphabet, ё beside е.
+    QCollator col(QLocale(QLocale::English, QLocale::UnitedStates));
+    col.setCaseSensitivity(Qt::CaseInsensitive);
+    return col;
+}
+
 const QCollator& collator()
 {
-    static const QCollator c = [] {
-        // The common order of scripts (Latin before Cyrillic), each in its own alphabet, ё beside е.
-        QCollator col(QLocale(QLocale::English, QLocale::UnitedStates));
-        col.setCaseSensitivity(Qt::CaseInsensitive);
-        return col;
-    }();
+    static const QCollator c = makeCollator();
     return c;
 }
 
-// Sorts with one collation key per item, not one collation per comparison.
-QStringList sorted(const QStringList& texts)
+// Items [lo, hi) of `texts` in the list's order, as indices, with their collation keys (one key
+// per item, not one collation per comparison).
+struct SortedRun {
+    std::vector<QCollatorSortKey> keys; // keys[i - lo] belongs to texts[i]
+    std::vector<int> order;
+};
+
+SortedRun sortRun(const QCollator& col, const QStringList& texts, int lo, int hi)
 {
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(static_cast<size_t>(texts.size()));
-    for (const QString& s : texts)
-        keys.push_back(collator().sortKey(s));
-    std::vector<int> order(keys.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        const int c = keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]);
+    SortedRun run;
+    run.keys.reserve(static_cast<size_t>(hi - lo));
+    for (int i = lo; i < hi; ++i)
+        run.keys.push_back(col.sortKey(texts[i]));
+    run.order.resize(static_cast<size_t>(hi - lo));
+    std::iota(run.order.begin(), run.order.end(), lo);
+    std::sort(run.order.begin(), run.order.end(), [&](int a, int b) {
+        const int c = run.keys[static_cast<size_t>(a - lo)].compare(run.keys[static_cast<size_t>(b - lo)]);
         if (c != 0)
             return c < 0;
         return texts[a] < texts[b]; // a stable tie-break for texts the collation finds equal
     });
+    return run;
+}
+
+QStringList sorted(const QStringList& texts)
+{
+    const int n = static_cast<int>(texts.size());
     QStringList out;
-    out.reserve(texts.size());
-    for (int i : order)
-        out.append(texts[i]);
+    out.reserve(n);
+    // A big list sorts its two halves at once on two cores, then merges them.
+    if (n < 8192 || std::thread::hardware_concurrency() < 2) {
+        for (int i : sortRun(collator(), texts, 0, n).order)
+            out.append(texts[i]);
+        return out;
+    }
+    const int half = n / 2;
+    SortedRun upper;
+    std::thread worker([&] { upper = sortRun(makeCollator(), texts, half, n); });
+    const SortedRun lower = sortRun(collator(), texts, 0, half);
+    worker.join();
+    size_t a = 0, b = 0;
+    while (a < lower.order.size() && b < upper.order.size()) {
+        const int ia = lower.order[a], ib = upper.order[b];
+        const int c = lower.keys[static_cast<size_t>(ia)].compare(upper.keys[static_cast<size_t>(ib - half)]);
+        const bool takeUpper = c > 0 || (c == 0 && texts[ib] < texts[ia]);
+        out.append(texts[takeUpper ? ib : ia]);
+        (takeUpper ? b : a)++;
+    }
+    for (; a < lower.order.size(); ++a)
+        out.append(texts[lower.order[a]]);
+    for (; b < upper.order.size(); ++b)
+        out.append(texts[upper.order[b]]);
     return out;
 }
 

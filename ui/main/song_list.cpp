@@ -36,6 +36,23 @@ void SongListing::Fill(store::TClientDataSet& songs, TListBox* list, const std::
     group_ = group;
 }
 
+bool SongListing::Removed(TListBox* list, const std::string& group, const QString& title)
+{
+    if (list != list_ || list->Revision() != revision_ || group != group_)
+        return false;
+    // The title search deletes the first song of that title in the table's order.
+    const qsizetype at = titles_.indexOf(title);
+    if (at < 0 || !list->Remove(title)) {
+        Forget();
+        return false;
+    }
+    titles_.removeAt(at);
+    list->SetItemIndex(-1);
+    list->scrollToTop();
+    revision_ = list->Revision();
+    return true;
+}
+
 void SongListing::Forget()
 {
     list_ = nullptr;

@@ -19,6 +19,10 @@ public:
     // Shows in `list` the titles of `songs` from its first record to its end (the songs of
     // `group`), sorted, none selected, from the top.
     void Fill(store::TClientDataSet& songs, TListBox* list, const std::string& group);
+    // After the song titled `title` was deleted from the group the list shows: takes that title
+    // alone out of the list, as a fill would leave it; false when the list is not as the last fill
+    // left it, and a fill is needed.
+    bool Removed(TListBox* list, const std::string& group, const QString& title);
     // Drops what the last fill remembers, once the list shows something else.
     void Forget();
 
