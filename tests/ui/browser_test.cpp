@@ -63,8 +63,8 @@ struct Browser : ::testing::Test {
     {
         const int row = w->ListBox1->Items().indexOf(text);
         ASSERT_GE(row, 0) << text.toStdString();
-        QListWidgetItem* item = w->ListBox1->item(row);
-        QTest::mouseClick(w->ListBox1->viewport(), Qt::LeftButton, {}, w->ListBox1->visualItemRect(item).center());
+        const QRect item = w->ListBox1->visualRect(w->ListBox1->model()->index(row, 0));
+        QTest::mouseClick(w->ListBox1->viewport(), Qt::LeftButton, {}, item.center());
     }
     void enter(const QString& group)
     {
@@ -260,8 +260,8 @@ TEST(MainWindowLayout, SizesFontsColoursMenusAndToolBarAsLaidOut)
     EXPECT_LT(w.ListBox1->geometry().right(), w.GroupBox1->geometry().left());
     w.ListBox1->Add("x");
     w.ListBox1->Add("y");
-    EXPECT_EQ(w.ListBox1->visualItemRect(w.ListBox1->item(0)).height(), 21);
-    EXPECT_EQ(w.ListBox1->visualItemRect(w.ListBox1->item(1)).top(), 21);
+    EXPECT_EQ(w.ListBox1->visualRect(w.ListBox1->model()->index(0, 0)).height(), 21);
+    EXPECT_EQ(w.ListBox1->visualRect(w.ListBox1->model()->index(1, 0)).top(), 21);
     const QFont listFont = w.ListBox1->font();
     EXPECT_EQ(listFont.family(), "Century Gothic");
     EXPECT_EQ(listFont.pixelSize(), 16);

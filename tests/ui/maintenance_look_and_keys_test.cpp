@@ -46,10 +46,10 @@ public:
     // A double click as the window system delivers it: press, release, press, release.
     static void doubleClick(QDialog* window, ui::TListBox* list, int row)
     {
-        const QPoint at = list->viewport()->mapTo(window, list->visualItemRect(list->item(row)).center());
+        const QPoint at = list->viewport()->mapTo(window, list->visualRect(list->model()->index(row, 0)).center());
         QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, at);
     }
-    static int selectedCount(ui::TListBox* list) { return static_cast<int>(list->selectedItems().size()); }
+    static int selectedCount(ui::TListBox* list) { return static_cast<int>(list->selectionModel()->selectedIndexes().size()); }
 };
 
 } // namespace

@@ -1,36 +1,48 @@
 #pragma once
 // A sorted list box: items keep alphabetical order whatever the order they are added in.
+// One item or none is selected; the current row is always the selected one, so no row looks
+// current while nothing is selected.
 
-#include <QListWidget>
-
-#include <functional>
+#include <QListView>
+#include <QStringList>
 
 namespace ui {
 
-class TListBox : public QListWidget {
+class TListBox : public QListView {
     Q_OBJECT
 public:
     explicit TListBox(QWidget* parent = nullptr);
+    ~TListBox() override;
 
     // Empties the list; no item is selected afterwards.
     void Clear();
     // Adds an item at its alphabetical place (at the end of a pending batch while updating).
     void Add(const QString& text);
+    // Replaces every item by `texts`, sorted; no item is selected and the list shows its top.
+    void Assign(const QStringList& texts);
     // Suspends repainting and collects added items until EndUpdate sorts them in at once.
     void BeginUpdate();
     void EndUpdate();
-    int Count() const { return count() + static_cast<int>(pending_.size()); }
-    QString Item(int index) const { return item(index) ? item(index)->text() : QString(); }
+    int Count() const;
+    QString Item(int index) const;
     QStringList Items() const;
     // The selected item's index, or -1.
     int ItemIndex() const;
+    // Selects the item and shows it; -1 selects none.
     void SetItemIndex(int index);
     void DeleteItem(int index);
+    // Removes one item whose text is exactly `text`; false when there is none.
+    bool Remove(const QString& text);
+    // Height of every row in pixels; 0 leaves it to the font.
+    void SetItemHeight(int pixels);
+    int ItemHeight() const;
+    // Changes with every change of the items, so whoever filled the list can tell it is untouched.
+    quint64 Revision() const;
     // Alphabetical order of the list: case-insensitive, Latin before Cyrillic, ё beside е.
     static bool Less(const QString& a, const QString& b);
 
 signals:
-    // A click on an item, or a selection change made with the keys.
+    // A click on an item, or a selection change made with the keys or by dragging.
     void Click();
     // A double click on the list.
     void DblClick();
@@ -39,12 +51,22 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
+    class Model;
+    // Selects `row` from a user's key or mouse and tells the window when the selection moved.
+    void selectByUser(int row, bool always);
+    int rowsPerPage() const;
+
+    Model* model_;
     int updating_ = 0;
     QStringList pending_;
+    bool dragging_ = false;
 };
 
 } // namespace ui

@@ -169,7 +169,7 @@ void TForm1::buildWindow()
     QPalette listPalette = ListBox1->palette();
     listPalette.setColor(QPalette::Base, kPaleGreen);
     ListBox1->setPalette(listPalette);
-    ListBox1->setStyleSheet(QStringLiteral("QListWidget::item { height: 21px; }"));
+    ListBox1->SetItemHeight(21);
     connect(ListBox1, &TListBox::Click, this, [this] { guarded([this] { ListBox1Click(); }); });
     connect(ListBox1, &TListBox::DblClick, this, [this] { guarded([this] { ListBox1DblClick(); }); });
     connect(ListBox1, &TListBox::KeyPress, this, [this](int c) { guarded([this, c] { ListBox1KeyPress(c); }); });
@@ -291,6 +291,7 @@ void TForm1::ClearSongInfo()
 void TForm1::GroupListRefill(store::TClientDataSet& table, TListBox* list)
 {
     table.First();
+    songListing_.Forget();
     list->Clear();
     list->BeginUpdate();
     const int field = table.FieldByName("Groop").Index();
@@ -304,16 +305,12 @@ void TForm1::SongListRefill(store::TClientDataSet& groups, store::TClientDataSet
                             const std::string& group)
 {
     songs.First();
-    list->Clear();
-    list->BeginUpdate();
     groups.SetIndexName(store::kGroupIndex);
     groups.SetKey();
     groups.FieldByName("Groop").SetAsString(group);
     groups.GotoKey();
-    const int field = songs.FieldByName("Soong").Index();
-    for (songs.First(); !songs.Eof(); songs.Next())
-        list->Add(ToQ(songs.Fields(field).AsString()));
-    list->EndUpdate();
+    // Refilling the group the list shows moves only the titles that changed since.
+    songListing_.Fill(songs, list, group);
 }
 
 bool TForm1::TitleSearch(const QString& title)

@@ -2,6 +2,7 @@
 // The main window: the catalogue browser with its menus, tool bar, song panel and song count.
 
 #include "store/catalogue.h"
+#include "ui/main/song_list.h"
 
 #include <QMainWindow>
 
@@ -160,6 +161,7 @@ private:
 
     Prompts& prompts_;
     bool shownOnce_ = false;
+    SongListing songListing_;
     bool loading_ = false;
     bool showWhenLoaded_ = false;
     std::thread loader_;

@@ -44,7 +44,7 @@ void TForm1::ShowFoundSong(const std::string& group, const std::string& title, b
     const int songIndex = itemIndexOf(ListBox1, ToQ(title));
     ListBox1->SetItemIndex(songIndex);
     if (songIndex >= 0)
-        ListBox1->scrollToItem(ListBox1->item(songIndex));
+        ListBox1->scrollTo(ListBox1->model()->index(songIndex, 0));
     ListBox1Click();
     ListBox1->setFocus();
     if (openText && songIndex >= 0)

@@ -40,7 +40,7 @@ TListBox* list(QWidget* parent, const char* name)
     QPalette p = l->palette();
     p.setColor(QPalette::Text, kBoxText);
     l->setPalette(p);
-    l->setStyleSheet(QStringLiteral("QListWidget::item { height: 20px; }"));
+    l->SetItemHeight(20);
     return l;
 }
 

@@ -1,0 +1,43 @@
+#pragma once
+// The main list's song level: fills the list with a group's titles, and refills it touching only
+// the songs that changed since, so one song's change costs one song, not the group.
+
+#include <QStringList>
+
+#include <string>
+
+namespace store {
+class TClientDataSet;
+}
+
+namespace ui {
+
+class TListBox;
+
+class SongListing {
+public:
+    // Shows in `list` the titles of `songs` from its first record to its end (the songs of
+    // `group`), sorted, none selected, from the top.
+    void Fill(store::TClientDataSet& songs, TListBox* list, const std::string& group);
+    // After the song titled `title` was deleted from the group the list shows: takes that title
+    // alone out of the list, as a fill would leave it; false when the list is not as the last fill
+    // left it, and a fill is needed.
+    bool Removed(TListBox* list, const std::string& group, const QString& title);
+    // Drops what the last fill remembers, once the list shows something else.
+    void Forget();
+
+private:
+    void fillAll(store::TClientDataSet& songs, TListBox* list);
+    // False when too much changed for a refill by differences to pay.
+    bool refillChanges(store::TClientDataSet& songs, TListBox* list);
+
+    // What the last fill showed: the list, its revision afterwards, the table, the group, and the
+    // titles in the table's order (sharing their text with the list's items).
+    const TListBox* list_ = nullptr;
+    quint64 revision_ = 0;
+    const store::TClientDataSet* songs_ = nullptr;
+    std::string group_;
+    QStringList titles_;
+};
+
+} // namespace ui
