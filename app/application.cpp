@@ -12,6 +12,7 @@
 #include "ui/text/text_window.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -67,6 +68,10 @@ std::string ExecutableDir()
 
 void PrepareToolkit()
 {
+    // The application title only: a display name would be appended to every window's title.
+    QCoreApplication::setApplicationName(QStringLiteral("Strumbook"));
+    // Lets the desktop match the windows to the menu entry that scripts/run installs.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.strumbook.Strumbook"));
     installFontSubstitutes();
     auto* translator = new QTranslator(QCoreApplication::instance());
     if (translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
