@@ -48,6 +48,8 @@ void copyPass(store::TClientDataSet& source, const std::string& path, const std:
     if (unlinkForCopy) {
         source.Close();
         source.SetMasterFields("Groop");
+        // Opened with the records just written, which are what the file holds: no reading back.
+        source.TakeSavedRecords(fresh);
         source.Open();
     }
     progress.progress(1, 0);

@@ -838,6 +838,15 @@ public:
             }
             done += static_cast<size_t>(n);
         }
+        written_ += size;
+    }
+    // Starts the disk writing the bytes so far, so that it overlaps the rendering of the rest and
+    // the closing sync has little left to wait for. Only a hint: commit still syncs everything.
+    void startWriteback()
+    {
+        ::sync_file_range(fd_, static_cast<off_t>(started_), static_cast<off_t>(written_ - started_),
+                          SYNC_FILE_RANGE_WRITE);
+        started_ = written_;
     }
     void commit()
     {
@@ -872,6 +881,7 @@ private:
     std::string target_; // the file replaced
     std::string tmp_;
     int fd_ = -1;
+    size_t written_ = 0, started_ = 0;
 };
 
 } // namespace
@@ -971,6 +981,7 @@ void WriteDataPacketFile(const std::string& path, const std::vector<FieldDef>& f
         file.write(a.bytes.data(), a.used);
         if (b.last > b.first)
             file.write(b.bytes.data(), b.used);
+        file.startWriteback();
     }
     file.write(kFooter, sizeof kFooter - 1);
     file.commit();

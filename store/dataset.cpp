@@ -3,6 +3,7 @@
 #include "store/datapacket.h"
 
 #include <algorithm>
+#include <iterator>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -161,6 +162,8 @@ void TClientDataSet::Close()
     view_.clear();
     view_.shrink_to_fit();
     buckets_.clear();
+    uniqueBuilt_ = false;
+    uniqueIndexes_.clear();
     fields_.clear();
     cur_ = 0;
     eof_ = true;
@@ -214,6 +217,47 @@ bool TClientDataSet::takeFromCache(const std::string& path)
     return true;
 }
 
+void TClientDataSet::TakeSavedRecords(TClientDataSet& writer)
+{
+    if (Active() || &writer == this || !writer.Active() || fileName_.empty())
+        return;
+    const FileIdentity written = writer.rowsFile_;
+    if (!written.valid || written.path != fileName_)
+        return;
+    // The fields as the reader would take them from the file, and values it gives back unchanged:
+    // NUL cannot be written, and a memo never holds one.
+    std::vector<FieldDef> fields = writer.fields_;
+    std::vector<int> strings;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        FieldDef& def = fields[i];
+        if (def.type == FieldType::String) {
+            def.xmlType = "string";
+            def.xmlSubtype.clear();
+            strings.push_back(static_cast<int>(i));
+        } else if (def.type == FieldType::Memo) {
+            def.xmlType = "bin.hex";
+            def.xmlSubtype = "Text";
+            def.size = 0;
+        } else {
+            return;
+        }
+    }
+    for (const auto& row : writer.rows_)
+        for (int i : strings)
+            if (row->values[i].find('\0') != std::string::npos)
+                return;
+    cache_.file = written;
+    cache_.fields = std::move(fields);
+    cache_.rows = std::move(writer.rows_);
+    // In this table's own sequence, as a load would number them.
+    for (const auto& row : cache_.rows)
+        row->seq = nextSeq_++;
+    writer.rows_.clear();
+    writer.rowsFile_ = {};
+    writer.changed_ = false;
+    writer.Close();
+}
+
 void TClientDataSet::SaveToFile(const std::string& path) const
 {
     checkActive();
@@ -233,6 +277,13 @@ void TClientDataSet::SaveToFile(const std::string& path) const
 void TClientDataSet::AddIndexDef(const std::string& name, const std::string& fields, bool primary, bool unique)
 {
     indexDefs_.push_back(IndexDef{name, fields, primary, unique});
+    uniqueBuilt_ = false;
+}
+
+void TClientDataSet::ClearIndexDefs()
+{
+    indexDefs_.clear();
+    uniqueBuilt_ = false;
 }
 
 void TClientDataSet::SetIndexName(const std::string& name)
@@ -318,29 +369,60 @@ std::vector<int> TClientDataSet::indexFieldsFor(const std::string& list) const
     return out;
 }
 
-void TClientDataSet::checkUnique(const Row& candidate, const Row* self) const
+std::string TClientDataSet::uniqueKey(const Row& row, const std::vector<int>& fields)
 {
-    for (const IndexDef& def : indexDefs_) {
-        if (!def.unique && !def.primary)
-            continue;
-        std::vector<int> keys;
-        try {
-            keys = indexFieldsFor(def.fields);
-        } catch (const EngineError&) {
-            continue;
-        }
-        for (const auto& row : rows_) {
-            if (row.get() == self)
+    if (fields.size() == 1)
+        return row.values[fields.front()];
+    // Several fields: each value with its length in front, so no two value lists give one key.
+    std::string key;
+    for (int k : fields) {
+        const std::string& v = row.values[k];
+        key += std::to_string(v.size());
+        key += ':';
+        key += v;
+    }
+    return key;
+}
+
+void TClientDataSet::countUniqueKeys(const Row& row, int delta)
+{
+    if (!uniqueBuilt_)
+        return;
+    for (UniqueIndex& index : uniqueIndexes_) {
+        auto it = index.counts.try_emplace(uniqueKey(row, index.fields), 0).first;
+        it->second += delta;
+        if (it->second <= 0)
+            index.counts.erase(it);
+    }
+}
+
+void TClientDataSet::checkUnique(const Row& candidate, const Row* self)
+{
+    if (!uniqueBuilt_) {
+        uniqueIndexes_.clear();
+        for (const IndexDef& def : indexDefs_) {
+            if (!def.unique && !def.primary)
                 continue;
-            bool same = true;
-            for (int k : keys)
-                if (row->values[k] != candidate.values[k]) {
-                    same = false;
-                    break;
-                }
-            if (same)
-                throw EngineError("Key violation.");
+            UniqueIndex index;
+            try {
+                index.fields = indexFieldsFor(def.fields);
+            } catch (const EngineError&) {
+                continue; // an index over fields this table lacks checks nothing
+            }
+            uniqueIndexes_.push_back(std::move(index));
         }
+        uniqueBuilt_ = true;
+        for (const auto& row : rows_)
+            countUniqueKeys(*row, +1);
+    }
+    for (const UniqueIndex& index : uniqueIndexes_) {
+        const std::string key = uniqueKey(candidate, index.fields);
+        auto it = index.counts.find(key);
+        int others = it == index.counts.end() ? 0 : it->second;
+        if (self && others > 0 && uniqueKey(*self, index.fields) == key)
+            --others;
+        if (others > 0)
+            throw EngineError("Key violation.");
     }
 }
 
@@ -348,6 +430,8 @@ void TClientDataSet::checkUnique(const Row& candidate, const Row* self) const
 
 void TClientDataSet::buildStructures()
 {
+    uniqueBuilt_ = false;
+    uniqueIndexes_.clear();
     orderFields_.clear();
     bucketField_ = -1;
     buckets_.clear();
@@ -620,8 +704,10 @@ void TClientDataSet::Post()
         Row* raw = row.get();
         rows_.push_back(std::move(row));
         addToBuckets(raw);
+        countUniqueKeys(*raw, +1);
         state_ = DataSetState::Browse;
         changed_ = true;
+        rowsFile_ = {};
         // Place the record where the table's order puts it, and stand on it without a search.
         size_t at = view_.size();
         if (viewIsLinked_) {
@@ -648,12 +734,15 @@ void TClientDataSet::Post()
             orderMoved = orderMoved || target->values[k] != pending_->values[k];
         if (keyMoved)
             removeFromBuckets(target);
+        countUniqueKeys(*target, -1);
         target->values = std::move(pending_->values);
         pending_.reset();
+        countUniqueKeys(*target, +1);
         if (keyMoved)
             addToBuckets(target);
         state_ = DataSetState::Browse;
         changed_ = true;
+        rowsFile_ = {};
         if (orderMoved) {
             view_.erase(view_.begin() + static_cast<long>(cur_));
             const bool belongs = !viewIsLinked_ || target->values[bucketField_] == linkedKey_;
@@ -692,11 +781,13 @@ void TClientDataSet::Delete()
         throw EngineError("Cannot perform this operation on an empty dataset");
     view_.erase(view_.begin() + static_cast<long>(std::min(cur_, view_.size() - 1)));
     removeFromBuckets(row);
+    countUniqueKeys(*row, -1);
     auto it = std::lower_bound(rows_.begin(), rows_.end(), row->seq,
                                [](const std::unique_ptr<Row>& r, uint64_t s) { return r->seq < s; });
     if (it != rows_.end() && it->get() == row)
         rows_.erase(it);
     changed_ = true;
+    rowsFile_ = {};
     if (cur_ >= view_.size())
         cur_ = view_.empty() ? 0 : view_.size() - 1;
     eof_ = view_.empty();
@@ -750,12 +841,12 @@ void TClientDataSet::setValue(int field, std::string_view v)
     if (state_ != DataSetState::Insert && state_ != DataSetState::Edit)
         throw EngineError("Dataset not in edit or insert mode");
     std::string& target = pending_->values.at(field);
-    if (def.type == FieldType::Memo) {
-        // XML cannot carry NUL, so a memo never holds it.
-        target.clear();
-        for (char c : v)
-            if (c != '\0')
-                target.push_back(c);
+    // XML cannot carry NUL, so a memo never holds it; almost every memo has none to drop.
+    if (def.type == FieldType::Memo && v.find('\0') != std::string_view::npos) {
+        std::string kept;
+        kept.reserve(v.size());
+        std::remove_copy(v.begin(), v.end(), std::back_inserter(kept), '\0');
+        target = std::move(kept);
     } else {
         target.assign(v);
     }

@@ -102,10 +102,15 @@ public:
     // Writes the whole table in XML form, atomically.
     void SaveToFile(const std::string& path) const;
     bool HoldsChanges() const { return changed_; }
+    // Takes over the records `writer` has just saved under this closed table's FileName, so that
+    // the next Open finds them as that file holds them instead of reading it back; `writer` is
+    // closed. Does nothing when writer's records changed since, its last save went elsewhere, or
+    // the file would not give back exactly these records.
+    void TakeSavedRecords(TClientDataSet& writer);
 
     // --- indexes ---
     void AddIndexDef(const std::string& name, const std::string& fields, bool primary, bool unique);
-    void ClearIndexDefs() { indexDefs_.clear(); }
+    void ClearIndexDefs();
     // Orders the table by a defined index ("" for the default order); keeps the current record.
     void SetIndexName(const std::string& name);
     const std::string& IndexName() const { return indexName_; }
@@ -186,7 +191,9 @@ private:
     void notifyDetails();
     void attachToMaster();
     void detachFromMaster();
-    void checkUnique(const Row& candidate, const Row* self) const;
+    void checkUnique(const Row& candidate, const Row* self);
+    // Keeps the unique indexes' key counts in step with a record added (+1) or removed (-1).
+    void countUniqueKeys(const Row& row, int delta);
 
     std::vector<FieldDef> fieldDefs_;
     std::vector<FieldDef> fields_;
@@ -220,6 +227,17 @@ private:
     void keepInCache();
     FileIdentity rowsFile_;
     FileCache cache_;
+
+    // How many records hold each key of each unique or primary index, so that Post checks a key
+    // with one look-up instead of a scan. Built at the first check, then kept up to date by Post
+    // and Delete; dropped whenever the records or the index definitions are replaced.
+    struct UniqueIndex {
+        std::vector<int> fields;
+        std::unordered_map<std::string, int> counts;
+    };
+    static std::string uniqueKey(const Row& row, const std::vector<int>& fields);
+    std::vector<UniqueIndex> uniqueIndexes_;
+    bool uniqueBuilt_ = false;
 
     std::vector<std::unique_ptr<Row>> rows_;   // engine order (ascending seq)
     std::vector<Row*> view_;                   // what the table holds now, in its order
