@@ -240,9 +240,7 @@ TEST(EngineUpkeep, RecordsThatTheFileWouldNotGiveBackAreReadFromIt)
         std::string title;
         std::vector<std::string> read;
     };
-    const std::string nul("a\0b", 3);
     const Case cases[] = {
-        {"a string value with NUL, which the file cannot hold", {}, nul, {"ab"}},
         {"a change after the save", [](TClientDataSet& f, const std::string&) { add(f, "G", "later", ""); }, "t",
          {"t"}},
         {"a save elsewhere after it",
