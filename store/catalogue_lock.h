@@ -1,0 +1,57 @@
+#pragma once
+// Holding a catalogue folder: one program at a time opens a catalogue for writing. The lock is
+// taken on the folder itself, so holding it creates no file there; the system drops it when the
+// holder ends, however it ends.
+
+#include <string>
+#include <vector>
+
+namespace store {
+
+// What an attempt to hold a catalogue folder came to.
+enum class FolderHold {
+    Held,        // this holder has the folder to itself
+    HeldByOther, // another program (or another holder in this one) has it
+    Unavailable, // the folder cannot be locked at all (missing, unreadable, no lock support)
+};
+
+// Holds a catalogue folder for as long as it lives; released on destruction or Release().
+class CatalogueLock {
+public:
+    // Holds nothing.
+    CatalogueLock() = default;
+    // Tries once, without waiting, to hold `folder` (with or without a trailing separator).
+    explicit CatalogueLock(const std::string& folder);
+    ~CatalogueLock();
+    CatalogueLock(CatalogueLock&& other) noexcept;
+    CatalogueLock& operator=(CatalogueLock&& other) noexcept;
+    CatalogueLock(const CatalogueLock&) = delete;
+    CatalogueLock& operator=(const CatalogueLock&) = delete;
+
+    FolderHold State() const { return state_; }
+    bool Held() const { return state_ == FolderHold::Held; }
+    // The folder as given; empty for a lock that holds nothing.
+    const std::string& Folder() const { return folder_; }
+    // Why the folder is not held: the system's words; empty when held.
+    const std::string& Error() const { return error_; }
+    // Lets the folder go at once.
+    void Release();
+
+private:
+    friend std::vector<std::string> RemoveLeftoverTemporaries(const CatalogueLock& lock);
+    std::string folder_;
+    std::string error_;
+    FolderHold state_ = FolderHold::Unavailable;
+    int fd_ = -1;
+};
+
+// True when some holder has `folder` now. A probe only: the answer may change a moment later,
+// so a writer takes a CatalogueLock instead of asking first.
+bool IsCatalogueHeld(const std::string& folder);
+
+// Removes what interrupted saves of the three catalogue files left in the held folder: the
+// writer's temporary files ("Soong.xml.tmp-" and six letters or digits), regular files only,
+// nothing else. Returns the names removed. Does nothing unless `lock` holds its folder.
+std::vector<std::string> RemoveLeftoverTemporaries(const CatalogueLock& lock);
+
+} // namespace store
