@@ -126,6 +126,10 @@ public:
     bool Eof() const { return eof_; }
     bool IsEmpty() const { return view_.empty(); }
     int RecordCount() const { return static_cast<int>(view_.size()); }
+    // Every record held in memory, whatever a master link or an index shows, in engine order; for
+    // readers of the whole table (search). Valid until the table next changes or closes.
+    int AllRecordCount() const { return static_cast<int>(rows_.size()); }
+    const std::vector<std::string>& AllRecordValues(int i) const { return rows_.at(static_cast<size_t>(i))->values; }
 
     // --- editing ---
     void Insert();

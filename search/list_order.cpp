@@ -1,0 +1,142 @@
+// The main list's order in plain C++, so that results and the command line sort as the list does.
+// The weights are those of the list's collation (case-insensitive, common script order) for each
+// 1251 byte: a primary weight (0: ignored, as control characters and the soft hyphen are), and a
+// secondary one that tells letters with marks (ё after е) from their base.
+#include "search/search.h"
+
+#include "store/codepage.h"
+
+#include <cstdint>
+
+namespace search {
+
+namespace {
+
+const uint8_t kPrimary[256] = {
+      0,   0,   0,   0,   0,   0,   0,   0,   0,   1,   2,   3,   4,   5,   0,   0,
+      0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+      6,  14,  25,  44,  65,  45,  43,  19,  31,  32,  40,  55,  11,   8,  16,  41,
+     67,  68,  69,  70,  71,  72,  73,  74,  75,  76,  13,  12,  57,  58,  59,  15,
+     39,  77,  78,  79,  80,  81,  82,  83,  84,  85,  86,  87,  88,  89,  90,  92,
+     93,  94,  95,  96,  97,  99, 100, 101, 102, 103, 104,  33,  42,  34,  51,   7,
+     50,  77,  78,  79,  80,  81,  82,  83,  84,  85,  86,  87,  88,  89,  90,  92,
+     93,  94,  95,  96,  97,  99, 100, 101, 102, 103, 104,  35,  61,  36,  63,   0,
+    111, 109,  22, 109,  28,  17,  47,  48,  66,  46, 123,  23, 126, 121, 132, 138,
+    111,  20,  21,  26,  27,  49,   9,  10,   0,  98, 123,  24, 126, 121, 132, 138,
+      6, 133, 133, 120,  64, 109,  62,  37, 112,  53, 113,  29,  60,   0,  54, 118,
+     52,  56, 118, 118, 109, 105,  38,  18, 112,  91, 113,  30, 120, 116, 116, 118,
+    106, 107, 108, 109, 110, 112, 114, 115, 117, 119, 121, 122, 124, 125, 127, 128,
+    129, 130, 131, 133, 134, 135, 136, 137, 139, 140, 141, 142, 143, 144, 145, 146,
+    106, 107, 108, 109, 110, 112, 114, 115, 117, 119, 121, 122, 124, 125, 127, 128,
+    129, 130, 131, 133, 134, 135, 136, 137, 139, 140, 141, 142, 143, 144, 145, 146,
+};
+
+const uint8_t kSecondary[256] = {
+      0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+      0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+      0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+      0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+      0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+      0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+      0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+      0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+      0,   1,   0,   1,   0,   0,   0,   0,   0,   0,   0,   0,   0,   1,   0,   0,
+      0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   1,   0,   0,
+      0,   1,   1,   0,   0,   2,   0,   0,   1,   0,   0,   0,   0,   0,   0,   1,
+      0,   0,   0,   0,   2,   0,   0,   0,   1,   0,   0,   0,   0,   0,   0,   1,
+      0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+      0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+      0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+      0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+};
+
+constexpr uint8_t kPeriod = 0x2E;
+
+// Walks a name's collation elements, spelling out the three characters that sort as several:
+// "…" as "...", "™" as "tm", "№" as "no".
+class Elements {
+public:
+    explicit Elements(std::string_view s) : s_(s) {}
+    // False at the end; else the next element with a primary weight.
+    bool next(uint8_t& primary, uint8_t& secondary)
+    {
+        while (true) {
+            if (pendingCount_ > 0) {
+                const uint8_t b = pending_[pendingIndex_++];
+                --pendingCount_;
+                primary = kPrimary[b];
+                secondary = kSecondary[b];
+                return true;
+            }
+            if (pos_ >= s_.size())
+                return false;
+            const uint8_t b = static_cast<uint8_t>(s_[pos_++]);
+            if (b == 0x85 || b == 0x99 || b == 0xB9) {
+                expand(b);
+                continue;
+            }
+            if (kPrimary[b] == 0)
+                continue;
+            primary = kPrimary[b];
+            secondary = kSecondary[b];
+            return true;
+        }
+    }
+
+private:
+    void expand(uint8_t b)
+    {
+        pendingIndex_ = 0;
+        if (b == 0x85) {
+            pending_[0] = pending_[1] = pending_[2] = kPeriod;
+            pendingCount_ = 3;
+        } else {
+            pending_[0] = b == 0x99 ? 't' : 'n';
+            pending_[1] = b == 0x99 ? 'm' : 'o';
+            pendingCount_ = 2;
+        }
+    }
+
+    std::string_view s_;
+    size_t pos_ = 0;
+    uint8_t pending_[3] = {};
+    int pendingIndex_ = 0;
+    int pendingCount_ = 0;
+};
+
+// Negative, zero or positive as a orders before, alike or after b at one level.
+int compareLevel(std::string_view a, std::string_view b, bool secondary)
+{
+    Elements ea(a), eb(b);
+    uint8_t pa = 0, sa = 0, pb = 0, sb = 0;
+    while (true) {
+        const bool ha = ea.next(pa, sa);
+        const bool hb = eb.next(pb, sb);
+        if (!ha || !hb)
+            return ha ? 1 : (hb ? -1 : 0);
+        const int d = secondary ? int(sa) - int(sb) : int(pa) - int(pb);
+        if (d != 0)
+            return d;
+    }
+}
+
+} // namespace
+
+bool ListLess(std::string_view a, std::string_view b)
+{
+    if (const int c = compareLevel(a, b, false))
+        return c < 0;
+    if (const int c = compareLevel(a, b, true))
+        return c < 0;
+    // Alike for the collation: the characters' code points decide, as the list's tie-break does.
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i) {
+        const char16_t ca = store::kCp1251ToUnicode[static_cast<uint8_t>(a[i])];
+        const char16_t cb = store::kCp1251ToUnicode[static_cast<uint8_t>(b[i])];
+        if (ca != cb)
+            return ca < cb;
+    }
+    return a.size() < b.size();
+}
+
+} // namespace search

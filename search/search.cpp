@@ -1,0 +1,430 @@
+#include "search/search.h"
+
+#include "search/chord_line.h"
+#include "search/fold.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace search {
+
+namespace {
+
+using detail::Folds;
+
+constexpr size_t npos = std::string_view::npos;
+
+// Where a match counts in the "earlier first" order: a title before a group before lyrics.
+constexpr uint64_t kGroupBase = 1u << 12;  // past any title (100 bytes)
+constexpr uint64_t kLyricsBase = 1u << 13; // past any group
+
+// Longest shown part of a matching line, in bytes.
+constexpr size_t kLineShown = 60;
+constexpr char kEllipsis = '\x85';
+
+// How often a scan looks at the cancel flag, in songs.
+constexpr size_t kCancelEvery = 256;
+
+uint8_t byteAt(std::string_view t, size_t i) { return static_cast<uint8_t>(t[i]); }
+
+// True when the folded word `w` starts a word of `t` at `pos`.
+bool startsWordAt(std::string_view t, size_t pos, std::string_view w)
+{
+    const auto& f = Folds();
+    if (pos + w.size() > t.size() || (pos > 0 && f.isWord(byteAt(t, pos - 1))))
+        return false;
+    for (size_t k = 0; k < w.size(); ++k)
+        if (f.fold[byteAt(t, pos + k)] != static_cast<uint8_t>(w[k]))
+            return false;
+    return true;
+}
+
+// True when the match of `len` bytes at `pos` ends where the word of `t` ends.
+bool endsWordAt(std::string_view t, size_t pos, size_t len)
+{
+    return pos + len == t.size() || !Folds().isWord(byteAt(t, pos + len));
+}
+
+struct Occurrence {
+    size_t pos = npos;
+    bool whole = false;
+    bool found() const { return pos != npos; }
+};
+
+// The first whole-word occurrence of `w` in a short field, else its first prefix occurrence.
+Occurrence bestInField(std::string_view t, std::string_view w)
+{
+    const auto& f = Folds();
+    const uint8_t w0 = static_cast<uint8_t>(w[0]);
+    Occurrence first;
+    for (size_t i = 0; i + w.size() <= t.size(); ++i) {
+        if (f.fold[byteAt(t, i)] != w0 || !startsWordAt(t, i, w))
+            continue;
+        if (endsWordAt(t, i, w.size()))
+            return {i, true};
+        if (!first.found())
+            first = {i, false};
+    }
+    return first;
+}
+
+// A query word prepared for scanning long texts: the values (byte | 0x20) that every spelling of
+// its first and last letter has, so that sixteen bytes are tested at once for both.
+struct Needle {
+    std::string word;
+    uint8_t first[3] = {};
+    uint8_t last[3] = {};
+    bool wide = true; // the anchors cover every spelling
+
+    explicit Needle(std::string w) : word(std::move(w))
+    {
+        wide = anchors(static_cast<uint8_t>(word.front()), first) && anchors(static_cast<uint8_t>(word.back()), last);
+    }
+
+private:
+    static bool anchors(uint8_t folded, uint8_t out[3])
+    {
+        const auto& f = Folds();
+        int n = 0;
+        for (int b = 0; b < 256; ++b) {
+            if (f.fold[static_cast<size_t>(b)] != folded)
+                continue;
+            const uint8_t key = static_cast<uint8_t>(b | 0x20);
+            if (std::find(out, out + n, key) != out + n)
+                continue;
+            if (n == 3)
+                return false;
+            out[n++] = key;
+        }
+        for (int k = n; k < 3; ++k)
+            out[k] = out[0];
+        return n > 0;
+    }
+};
+
+// The next position at or after `from` where the needle starts a word of `t`, or npos.
+size_t nextInText(std::string_view t, size_t from, const Needle& n)
+{
+    const size_t len = n.word.size();
+    if (t.size() < len)
+        return npos;
+    const size_t end = t.size() - len + 1; // candidates lie before it
+    size_t i = from;
+#if defined(__SSE2__)
+    if (n.wide) {
+        const char* p = t.data();
+        const size_t last = len - 1;
+        const __m128i k20 = _mm_set1_epi8(0x20);
+        const __m128i f0 = _mm_set1_epi8(static_cast<char>(n.first[0]));
+        const __m128i f1 = _mm_set1_epi8(static_cast<char>(n.first[1]));
+        const __m128i f2 = _mm_set1_epi8(static_cast<char>(n.first[2]));
+        const __m128i l0 = _mm_set1_epi8(static_cast<char>(n.last[0]));
+        const __m128i l1 = _mm_set1_epi8(static_cast<char>(n.last[1]));
+        const __m128i l2 = _mm_set1_epi8(static_cast<char>(n.last[2]));
+        for (; i + 16 <= end; i += 16) {
+            const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), k20);
+            const __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + last)), k20);
+            const __m128i ea = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, f0), _mm_cmpeq_epi8(a, f1)), _mm_cmpeq_epi8(a, f2));
+            const __m128i eb = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, l0), _mm_cmpeq_epi8(b, l1)), _mm_cmpeq_epi8(b, l2));
+            unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(ea, eb)));
+            while (mask) {
+                const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
+                if (startsWordAt(t, at, n.word))
+                    return at;
+                mask &= mask - 1;
+            }
+        }
+    }
+#endif
+    const auto& f = Folds();
+    const uint8_t w0 = static_cast<uint8_t>(n.word[0]);
+    for (; i < end; ++i)
+        if (f.fold[byteAt(t, i)] == w0 && startsWordAt(t, i, n.word))
+            return i;
+    return npos;
+}
+
+bool isLineBreak(char c) { return c == '\r' || c == '\n'; }
+
+// The line of `t` that holds position `pos`: [start, end).
+std::pair<size_t, size_t> lineAround(std::string_view t, size_t pos)
+{
+    size_t start = pos;
+    while (start > 0 && !isLineBreak(t[start - 1]))
+        --start;
+    size_t end = pos;
+    while (end < t.size() && !isLineBreak(t[end]))
+        ++end;
+    return {start, end};
+}
+
+// The first whole-word occurrence of the needle in lyric lines of `t`, else its first prefix one.
+Occurrence bestInLyrics(std::string_view t, const Needle& n)
+{
+    Occurrence first;
+    size_t lineStart = 1, lineEnd = 0; // the last line looked at, and whether it holds chords
+    bool chordLine = false;
+    size_t from = 0;
+    size_t pos;
+    while ((pos = nextInText(t, from, n)) != npos) {
+        if (pos < lineStart || pos >= lineEnd) {
+            std::tie(lineStart, lineEnd) = lineAround(t, pos);
+            chordLine = chords::isChordLine(t.substr(lineStart, lineEnd - lineStart));
+        }
+        if (chordLine) {
+            from = lineEnd;
+            continue;
+        }
+        if (endsWordAt(t, pos, n.word.size()))
+            return {pos, true};
+        if (!first.found())
+            first = {pos, false};
+        from = pos + 1;
+    }
+    return first;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The line holding a match, without its outer blanks, cut to about kLineShown bytes around the
+// match at word boundaries, with an ellipsis where it was cut.
+std::string shownLine(std::string_view t, size_t pos, size_t len)
+{
+    auto [start, end] = lineAround(t, pos);
+    while (start < pos && isBlank(t[start]))
+        ++start;
+    while (end > pos + len && isBlank(t[end - 1]))
+        --end;
+    if (end - start <= kLineShown)
+        return std::string(t.substr(start, end - start));
+    size_t from = pos > start + kLineShown / 3 ? pos - kLineShown / 3 : start;
+    size_t to = std::min(end, std::max(from + kLineShown, pos + len));
+    if (to == end && end - kLineShown > start)
+        from = std::min(from, end - kLineShown);
+    // Whole words only: step forward to a word's start, back to a word's end.
+    const auto& f = Folds();
+    if (from > start) {
+        size_t k = from;
+        while (k < pos && f.isWord(byteAt(t, k - 1)))
+            ++k;
+        from = k;
+        while (from < pos && isBlank(t[from]))
+            ++from;
+    }
+    if (to < end) {
+        size_t k = to;
+        while (k > pos + len && f.isWord(byteAt(t, k)))
+            --k;
+        to = k;
+        while (to > pos + len && isBlank(t[to - 1]))
+            --to;
+    }
+    std::string out;
+    if (from > start)
+        out += kEllipsis;
+    out += t.substr(from, to - from);
+    if (to < end)
+        out += kEllipsis;
+    return out;
+}
+
+struct Candidate {
+    size_t song;
+    bool lyrics;
+    uint32_t partial;  // query words matched only as the start of a longer word
+    uint64_t position; // sum of the words' places: earlier is better
+    size_t linePos;    // first lyric match, for the shown line
+    size_t lineLen;
+};
+
+bool cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
+
+} // namespace
+
+std::vector<std::string> QueryWords(std::string_view query)
+{
+    const auto& f = Folds();
+    std::vector<std::string> words;
+    std::string word;
+    for (const char c : query) {
+        const uint8_t folded = f.fold[static_cast<uint8_t>(c)];
+        if (folded) {
+            word += static_cast<char>(folded);
+        } else if (!word.empty()) {
+            words.push_back(std::move(word));
+            word.clear();
+        }
+    }
+    if (!word.empty())
+        words.push_back(std::move(word));
+    return words;
+}
+
+std::vector<Hit> Find(std::span<const SongRef> songs, std::string_view query, Scope scope,
+                      const std::atomic<bool>* cancel)
+{
+    const std::vector<std::string> words = QueryWords(query);
+    if (words.empty())
+        return {};
+    size_t letters = 0;
+    for (const std::string& w : words)
+        letters += w.size();
+    const bool lyrics = scope != Scope::TitlesAndGroups && letters >= kLyricsMinLetters;
+    if (scope == Scope::Lyrics && !lyrics)
+        return {};
+
+    std::vector<Needle> needles;
+    if (lyrics)
+        for (const std::string& w : words)
+            needles.emplace_back(w);
+    // Lyrics are searched for the longest words first: they rule a song out soonest.
+    std::vector<size_t> longestFirst(words.size());
+    for (size_t k = 0; k < words.size(); ++k)
+        longestFirst[k] = k;
+    std::stable_sort(longestFirst.begin(), longestFirst.end(),
+                     [&](size_t a, size_t b) { return words[a].size() > words[b].size(); });
+
+    std::vector<Candidate> found;
+    std::vector<bool> inLyrics(words.size());
+    for (size_t s = 0; s < songs.size(); ++s) {
+        if (s % kCancelEvery == 0 && cancelled(cancel))
+            return {};
+        const SongRef& song = songs[s];
+        uint32_t partial = 0;
+        uint64_t position = 0;
+        bool needLyrics = false;
+        for (size_t k = 0; k < words.size(); ++k) {
+            const Occurrence inTitle = bestInField(song.title, words[k]);
+            const Occurrence inGroup = inTitle.whole ? Occurrence{} : bestInField(song.group, words[k]);
+            inLyrics[k] = false;
+            if (inTitle.found() && (inTitle.whole || !inGroup.whole)) {
+                partial += !inTitle.whole;
+                position += inTitle.pos;
+            } else if (inGroup.found()) {
+                partial += !inGroup.whole;
+                position += kGroupBase + inGroup.pos;
+            } else {
+                inLyrics[k] = needLyrics = true;
+                if (!lyrics)
+                    break;
+            }
+        }
+        if (!needLyrics) {
+            if (scope != Scope::Lyrics)
+                found.push_back({s, false, partial, position, 0, 0});
+            continue;
+        }
+        if (!lyrics)
+            continue;
+        size_t linePos = npos, lineLen = 0;
+        bool all = true;
+        for (const size_t k : longestFirst) {
+            if (!inLyrics[k])
+                continue;
+            const Occurrence o = bestInLyrics(song.text, needles[k]);
+            if (!o.found()) {
+                all = false;
+                break;
+            }
+            partial += !o.whole;
+            position += kLyricsBase + o.pos;
+            if (o.pos < linePos) {
+                linePos = o.pos;
+                lineLen = words[k].size();
+            }
+        }
+        if (all)
+            found.push_back({s, true, partial, position, linePos, lineLen});
+    }
+    if (cancelled(cancel))
+        return {};
+
+    // Groups ranked once in the list's order, so that sorting compares numbers.
+    std::unordered_map<std::string_view, uint32_t> groupRank;
+    for (const Candidate& c : found)
+        groupRank.emplace(songs[c.song].group, 0);
+    std::vector<std::string_view> groups;
+    groups.reserve(groupRank.size());
+    for (const auto& g : groupRank)
+        groups.push_back(g.first);
+    std::sort(groups.begin(), groups.end(), ListLess);
+    for (size_t r = 0; r < groups.size(); ++r)
+        groupRank[groups[r]] = static_cast<uint32_t>(r);
+    std::vector<std::pair<uint32_t, const Candidate*>> order;
+    order.reserve(found.size());
+    for (const Candidate& c : found)
+        order.emplace_back(groupRank[songs[c.song].group], &c);
+    std::sort(order.begin(), order.end(), [&](const auto& x, const auto& y) {
+        const Candidate& a = *x.second;
+        const Candidate& b = *y.second;
+        if (a.lyrics != b.lyrics)
+            return b.lyrics;
+        if (a.partial != b.partial)
+            return a.partial < b.partial;
+        if (a.position != b.position)
+            return a.position < b.position;
+        if (x.first != y.first)
+            return x.first < y.first;
+        const std::string_view ta = songs[a.song].title, tb = songs[b.song].title;
+        if (ta != tb)
+            return ListLess(ta, tb);
+        return a.song < b.song;
+    });
+
+    std::vector<Hit> hits;
+    hits.reserve(order.size());
+    for (const auto& [rank, c] : order) {
+        const SongRef& song = songs[c->song];
+        Hit h;
+        h.song = c->song;
+        h.inLyrics = c->lyrics;
+        h.group = song.group;
+        h.title = song.title;
+        if (c->lyrics)
+            h.line = shownLine(song.text, c->linePos, c->lineLen);
+        hits.push_back(std::move(h));
+    }
+    return hits;
+}
+
+std::vector<SongRef> SongsOf(const store::TClientDataSet& songs)
+{
+    const int group = songs.FindField("Groop");
+    const int title = songs.FindField("Soong");
+    const int text = songs.FindField("Text");
+    std::vector<SongRef> out;
+    if (group < 0 || title < 0 || text < 0)
+        return out;
+    const int n = songs.AllRecordCount();
+    out.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const std::vector<std::string>& v = songs.AllRecordValues(i);
+        out.push_back({v[static_cast<size_t>(group)], v[static_cast<size_t>(title)], v[static_cast<size_t>(text)]});
+    }
+    return out;
+}
+
+std::vector<Hit> Find(const store::TClientDataSet& songs, std::string_view query, Scope scope,
+                      const std::atomic<bool>* cancel)
+{
+    const std::vector<SongRef> refs = SongsOf(songs);
+    return Find(std::span<const SongRef>(refs), query, scope, cancel);
+}
+
+std::string HitText(const Hit& hit)
+{
+    std::string s = hit.group + " - " + hit.title;
+    if (hit.inLyrics) {
+        s += " \x97 ";
+        s += hit.line;
+    }
+    return s;
+}
+
+} // namespace search
