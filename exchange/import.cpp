@@ -207,22 +207,42 @@ ImportReport ImportFiles(store::Catalogue& catalogue, const std::vector<std::str
     return report;
 }
 
-std::string ImportReportText(const ImportReport& report)
+std::string ImportCountsText(const ImportReport& report)
 {
-    std::string text = "Импортировано: " + std::to_string(report.imported) + " из " + std::to_string(report.total)
-                       + ". пропущено совпадений " + std::to_string(report.skipped) + ".";
-    if (!report.refused.empty()) {
-        text += "\n\nНе импортированы:";
-        for (const Refusal& r : report.refused)
-            text += "\n" + baseName(r.path) + ": " + r.reason;
-    }
+    return "Импортировано: " + std::to_string(report.imported) + " из " + std::to_string(report.total)
+           + ". пропущено совпадений " + std::to_string(report.skipped) + ".";
+}
+
+std::string ImportRefusedText(const ImportReport& report)
+{
+    if (report.refused.empty())
+        return {};
+    std::string text = "Не импортированы:";
+    for (const Refusal& r : report.refused)
+        text += "\n" + baseName(r.path) + ": " + r.reason;
+    return text;
+}
+
+std::string ImportNotesText(const ImportReport& report)
+{
+    std::string text;
     if (!report.replacedIn.empty()) {
-        text += "\n\nСимволы, которых нет в кодировке 1251, заменены на \"?\":";
+        text += "Символы, которых нет в кодировке 1251, заменены на \"?\":";
         for (const std::string& path : report.replacedIn)
             text += "\n" + baseName(path);
     }
     if (report.droppedDirectives > 0)
-        text += "\n\nПропущено директив ChordPro: " + std::to_string(report.droppedDirectives) + ".";
+        text += (text.empty() ? "" : "\n\n") + std::string("Пропущено директив ChordPro: ")
+                + std::to_string(report.droppedDirectives) + ".";
+    return text;
+}
+
+std::string ImportReportText(const ImportReport& report)
+{
+    std::string text = ImportCountsText(report);
+    for (const std::string& part : {ImportRefusedText(report), ImportNotesText(report)})
+        if (!part.empty())
+            text += "\n\n" + part;
     return text;
 }
 

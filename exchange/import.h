@@ -70,8 +70,15 @@ ImportReport ImportFiles(store::Catalogue& catalogue, const std::vector<std::str
                          const ImportOptions& options);
 
 // "Импортировано: N из M. пропущено совпадений K." and, when any, the refused files with their
-// reasons, the files with replaced characters and the count of dropped directives (UTF-8).
+// reasons, the files with replaced characters and the count of dropped directives (UTF-8): the
+// three parts below, an empty line between them.
 std::string ImportReportText(const ImportReport& report);
+// "Импортировано: N из M. пропущено совпадений K."
+std::string ImportCountsText(const ImportReport& report);
+// "Не импортированы:" and a line "file: reason" for each refusal; empty when none.
+std::string ImportRefusedText(const ImportReport& report);
+// The files with replaced characters and the dropped directives; empty when none.
+std::string ImportNotesText(const ImportReport& report);
 
 // A reason of a refusal (UTF-8).
 inline constexpr const char* kUnreadable = "не удаётся прочитать";
