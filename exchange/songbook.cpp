@@ -63,6 +63,17 @@ public:
         page.number = static_cast<int>(book_.pages.size()) + 1;
         book_.pages.push_back(std::move(page));
     }
+    // Starts a new page unless `rows` more rows fit on this one (or would not fit on any).
+    void keepTogether(int rows)
+    {
+        const int used = static_cast<int>(book_.pages.back().lines.size());
+        if (used > 0 && used + rows > g_.rows && rows <= g_.rows)
+            start(book_.pages.back().kind);
+    }
+    int rowsFor(const std::string& line) const
+    {
+        return static_cast<int>(pieces(widenedTabs(line), g_.columns).size());
+    }
     void add(Kind kind, const std::string& line)
     {
         for (std::string& piece : pieces(widenedTabs(line), g_.columns)) {
@@ -121,8 +132,14 @@ Songbook LayOutSongbook(const std::string& group, const std::vector<maint::SongV
         if (!song.year.empty() && song.year != kUnknownYear)
             songPages.add(Kind::Info, store::Utf8ToCp1251("Год: ") + song.year);
         songPages.add(Kind::Lyrics, "");
-        for (const std::string& line : textLines(song.text))
-            songPages.add(chords::isChordLine(line) ? Kind::Chords : Kind::Lyrics, line);
+        const std::vector<std::string> lines = textLines(song.text);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const bool chordLine = chords::isChordLine(lines[i]);
+            // A chord line stays on the page of the lyric line under it.
+            if (chordLine && i + 1 < lines.size() && !chords::isChordLine(lines[i + 1]))
+                songPages.keepTogether(songPages.rowsFor(lines[i]) + songPages.rowsFor(lines[i + 1]));
+            songPages.add(chordLine ? Kind::Chords : Kind::Lyrics, lines[i]);
+        }
     }
 
     pages.start(SongbookPage::Kind::Contents);

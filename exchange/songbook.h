@@ -40,7 +40,8 @@ struct Songbook {
 };
 
 // Lays out the songs in the order given. A line wider than the page continues on the next line,
-// as the printout does; a page ends when its rows are full. Album and year lines say
+// as the printout does; a page ends when its rows are full, but a chord line goes on to the next
+// page with the lyric line under it. Album and year lines say
 // "Альбом: " and "Год: " (left out when the song has none).
 Songbook LayOutSongbook(const std::string& group, const std::vector<maint::SongValues>& songs, PageGeometry geometry);
 

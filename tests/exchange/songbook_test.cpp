@@ -71,6 +71,13 @@ TEST(Songbook, LongLinesContinueAndFullPagesGoOn)
     EXPECT_EQ(book.firstPages, std::vector<int>{3});
 }
 
+TEST(Songbook, AChordLineGoesOnToTheNextPageWithItsLyrics)
+{
+    const exchange::Songbook book = exchange::LayOutSongbook("G", {song("T", "раз\r\nдва\r\nAm\r\nтри\r\n")}, {20, 4});
+    EXPECT_EQ(shown(book.pages[2]), (std::vector<std::string>{"H:T", "L:", "L:раз", "L:два"}));
+    EXPECT_EQ(shown(book.pages[3]), (std::vector<std::string>{"C:Am", "L:три"}));
+}
+
 TEST(Songbook, ContentsRunOverPagesAndLongTitlesAreCut)
 {
     std::vector<maint::SongValues> songs;
