@@ -123,6 +123,7 @@ void TForm2::buildWindow()
                &TForm2::N14Click);
     N15 = item(font, "N15", QStringLiteral("Уменьшить на \"1\""), {}, Pictures::icon(Pictures::Tool::FontSmaller),
                &TForm2::N15Click);
+    buildChordsMenu();
 
     // Tool bar: flat 39 x 38 buttons, each running its menu item while the item is enabled.
     ToolBar1 = new QFrame(this);
@@ -169,6 +170,7 @@ void TForm2::buildWindow()
     StatusBar1->AddPanel(60, Qt::AlignRight, false, QStringLiteral("Шрифт:"));
     StatusBar1->AddPanel(50, Qt::AlignHCenter, true);
     StatusBar1->AddPanel(50, Qt::AlignLeft, true);
+    buildChordsPanel();
     layout->addWidget(StatusBar1);
 
     QFont memoFont = pixelFont(QStringLiteral("Courier New"), 13);
@@ -219,6 +221,7 @@ void TForm2::setMemoFont(const QFont& font)
 void TForm2::LoadStoredText()
 {
     PutLines(*Memo1, SplitLines(DBMemo1->Text()));
+    forgetShift();
 }
 
 void TForm2::PrepareNewSong(const QString& title)
@@ -226,6 +229,7 @@ void TForm2::PrepareNewSong(const QString& title)
     DBMemo1->SetDataField("text");
     setEditState(true);
     Memo1->clear();
+    forgetShift();
     setWindowTitle(title);
 }
 
@@ -259,6 +263,7 @@ void TForm2::done(int result)
         closing_ = false;
         if (!ok)
             return; // the window stays open in the state it was in
+        showUntransposed(); // closing forgets the shift
     }
     QDialog::done(result);
 }
@@ -294,6 +299,7 @@ void TForm2::apply()
         setEditState(false);
         form1_.SetSongCount(form1_.SongCount() + 1);
         NewSongMode = false;
+        forgetShift(); // what is shown is now what is stored
         return;
     }
     songs.Edit();
@@ -305,6 +311,7 @@ void TForm2::apply()
         throw;
     }
     setEditState(false);
+    forgetShift(); // what is shown is now what is stored
 }
 
 void TForm2::N3Click() { cancel(); }
@@ -375,6 +382,9 @@ void TForm2::N9Click()
 
 void TForm2::convert(std::string (*conversion)(std::string_view))
 {
+    // A view-state transposition is only shown, never stored: convert the text as it is stored.
+    if (!EditState())
+        showUntransposed();
     ConvertMemo(*Memo1, conversion);
     N1Click();
     N2Click();
@@ -410,6 +420,12 @@ void TForm2::N15Click()
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event)
 {
+    // The chords keys work while the memo has the focus, whatever the memo would make of them.
+    if (watched == Memo1 && event->type() == QEvent::ShortcutOverride
+        && isChordsShortcut(*static_cast<QKeyEvent*>(event))) {
+        event->ignore();
+        return true;
+    }
     if (watched == Memo1 && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         // A soft line break would be no line of the text: Shift+Enter breaks the line like Enter.

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QAction;
+class QKeyEvent;
 class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
@@ -64,6 +65,12 @@ public:
     QToolButton* ToolButton7 = nullptr; // Печать
     QToolButton* ToolButton6 = nullptr; // Закрыть
 
+    // The chords menu: moves the shown song up or down by semitones.
+    QMenu* Chords1 = nullptr;          // Аккорды
+    QAction* ChordsUp1 = nullptr;      // Выше на полтона
+    QAction* ChordsDown1 = nullptr;    // Ниже на полтона
+    QAction* ChordsOriginal1 = nullptr; // Исходная тональность
+
     // Handlers, run by the menu items, tool buttons and keys; each stops at an engine error.
     void FormShow();
     void N1Click();
@@ -80,6 +87,12 @@ public:
     void N15Click();
     // The close request, run by every way of closing the window.
     void FormClose();
+    // Transposition: up or down a semitone, or back to the key the text was in.
+    void ChordsUp1Click();
+    void ChordsDown1Click();
+    void ChordsOriginal1Click();
+    // The shift shown in the fourth status panel, -11 to +11.
+    int ChordShift() const { return chords_.shift; }
 
     // True in edit state (Memo1 writable).
     bool EditState() const;
@@ -104,6 +117,13 @@ private:
     void convert(std::string (*conversion)(std::string_view));
     // Runs a handler, showing an engine error in an error box; false when it failed.
     bool guarded(const std::function<void()>& handler);
+    // Transposition (text_window_chords.cpp).
+    void buildChordsMenu();
+    void buildChordsPanel();
+    void transposeTo(int shift);
+    void showUntransposed();
+    void forgetShift();
+    bool isChordsShortcut(const QKeyEvent& key) const;
     Prompts& prompts() const;
 
     TForm1& form1_;
@@ -111,6 +131,14 @@ private:
     bool closing_ = false;
     bool shownOnce_ = false;
     std::vector<PrintedLine> lastPrintout_;
+    // What the memo held when the shift was `baseShift`, and what a transposition last put into it.
+    struct ChordView {
+        QString base;
+        QString shown;
+        int baseShift = 0;
+        int shift = 0;
+        bool active = false;
+    } chords_;
 };
 
 } // namespace ui
