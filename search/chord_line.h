@@ -1,10 +1,4 @@
 #pragma once
-// Stand-in for chords::isChordLine until the chords room lands on this branch.
+// The search's chord lines are the chords room's.
 
-#include <string_view>
-
-namespace chords {
-
-bool isChordLine(std::string_view line);
-
-} // namespace chords
+#include "chords/chords.h"
