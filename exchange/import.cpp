@@ -178,7 +178,7 @@ ImportReport ImportFiles(store::Catalogue& catalogue, const std::vector<std::str
             report.refused.push_back(std::move(refusal));
         }
     }
-    std::string fallback = cut(store::UpperText(options.group), kNameWidth);
+    std::string fallback = cut(options.groupAsIs ? options.group : store::UpperText(options.group), kNameWidth);
     if (groupless && fallback.empty() && options.askGroup) {
         if (std::optional<std::string> asked = options.askGroup())
             fallback = cut(store::UpperText(*asked), kNameWidth);

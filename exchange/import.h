@@ -46,8 +46,11 @@ std::vector<std::string> ExpandSources(const std::vector<std::string>& paths, st
 std::optional<SongFile> ReadSongFile(const std::string& path, Refusal& refusal);
 
 struct ImportOptions {
-    // The group for files that name none (1251, as typed; upper-cased here); may be empty.
+    // The group for files that name none (1251, as typed; upper-cased here unless `groupAsIs`);
+    // may be empty.
     std::string group;
+    // `group` names a group of the catalogue as it stands (the main window's), taken unchanged.
+    bool groupAsIs = false;
     // Asked once, only when some file names no group and `group` is empty; nothing refuses them.
     std::function<std::optional<std::string>()> askGroup;
     // Gauge 1 counts files; gauge 2 and the repaints come from the installer.
