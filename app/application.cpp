@@ -67,6 +67,8 @@ std::string ExecutableDir()
 
 void PrepareToolkit()
 {
+    // The application title only: a display name would be appended to every window's title.
+    QCoreApplication::setApplicationName(QStringLiteral("Strumbook"));
     installFontSubstitutes();
     auto* translator = new QTranslator(QCoreApplication::instance());
     if (translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

@@ -42,7 +42,8 @@ private:
 // The folder of the running executable, ending with a separator, in the file system's encoding.
 std::string ExecutableDir();
 
-// Loads the toolkit's Russian texts and maps the windows' fonts; call once after the application object.
+// Names the application, loads the toolkit's Russian texts and maps the windows' fonts; call once
+// after the application object.
 void PrepareToolkit();
 
 } // namespace app

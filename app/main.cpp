@@ -19,8 +19,6 @@ int main(int argc, char** argv)
     }
 
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Strumbook"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Strumbook"));
     app::PrepareToolkit();
 
     app::GracefulTermination termination;

@@ -314,22 +314,41 @@ def button_pictures():
 
 
 # ---------------------------------------------------------------- window icon
-# A guitar pick with a note on it.
+# A guitar pick with a note on it: the window's icon and the desktop's, at every size the icon theme
+# asks for, plus a scalable one drawn from the same shapes.
+
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+PICK_PATH = ("M 128,244 C 92,200 20,120 22,70 C 24,24 72,10 128,10 C 184,10 232,24 234,70 "
+             "C 236,120 164,200 128,244 Z")
+FLAG_PATH = "M 140,46 C 150,92 206,96 184,150 C 190,110 160,104 140,96 Z"
+
 
 def window_icon():
-    pick = ("path 'M 128,244 C 92,200 20,120 22,70 C 24,24 72,10 128,10 C 184,10 232,24 234,70 "
-            "C 236,120 164,200 128,244 Z'")
     mvg = " ".join([
-        f"{OUTLINE} stroke #7a3008 stroke-width 12 fill #ea7a24 {pick}",
+        f"{OUTLINE} stroke #7a3008 stroke-width 12 fill #ea7a24 path '{PICK_PATH}'",
         "stroke none fill rgba(255,230,190,0.35) ellipse 104,64 62,34 0,360",
         "fill #ffffff push graphic-context translate 104,168 rotate -22 ellipse 0,0 34,25 0,360 pop graphic-context",
         "rectangle 126,46 140,164",
-        "path 'M 140,46 C 150,92 206,96 184,150 C 190,110 160,104 140,96 Z'",
+        f"path '{FLAG_PATH}'",
     ])
     convert("-size", "256x256", "xc:none", "-draw", mvg, tmp("icon.png"))
-    for size in (16, 32, 64):
+    for size in ICON_SIZES:
         convert(tmp("icon.png"), "-filter", "Lanczos", "-resize", f"{size}x{size}!", *PNG_CLEAN,
                 "PNG32:" + out("icon", f"strumbook_{size}.png"))
+    svg = f"""<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256">
+  <path d="{PICK_PATH}" fill="#ea7a24" stroke="#7a3008" stroke-width="12"
+        stroke-linejoin="round" stroke-linecap="round"/>
+  <ellipse cx="104" cy="64" rx="62" ry="34" fill="#ffe6be" fill-opacity="0.35"/>
+  <g fill="#ffffff">
+    <ellipse transform="translate(104,168) rotate(-22)" cx="0" cy="0" rx="34" ry="25"/>
+    <rect x="126" y="46" width="14" height="118"/>
+    <path d="{FLAG_PATH}"/>
+  </g>
+</svg>
+"""
+    with open(out("icon", "strumbook.svg"), "w", encoding="utf-8") as f:
+        f.write(svg)
 
 
 def main(names):

@@ -1,5 +1,7 @@
 #include "dialogs_fixture.h"
 
+#include "ui/common/fonts.h"
+
 #include <QLabel>
 
 using DialogLayout = DialogsFixture;
@@ -67,4 +69,34 @@ TEST_F(DialogLayout, AlbumBoxKeepsItsListSortedWhateverTheOrderAdded)
         box.addItem(U(a));
     EXPECT_EQ(box.Items(), QStringList({"45", U("Акустика"), U("Звезда"), U("Начальник камчатки"), U("ночь")}));
     EXPECT_EQ(box.currentText(), U("typed"));
+}
+
+TEST_F(DialogLayout, ButtonsHaveTheirSizesAndTheirCaptionsFitInTheDialogsFont)
+{
+    installFontSubstitutes(); // as at program start, so captions are measured in the fonts users see
+    start({"КИНО"}, {}, {});
+    struct Case {
+        TXPButton* button;
+        QSize size;
+    };
+    const Case cases[] = {
+        {form3->XPButton1, {73, 25}}, {form3->XPButton2, {73, 25}}, {form3->XPButton3, {33, 21}},
+        {form3->XPButton4, {73, 21}}, {form4->XPButton1, {73, 25}}, {form4->XPButton2, {73, 25}},
+    };
+    const QFont dialogFont = pixelFont(QStringLiteral("MS Sans Serif"), 11);
+    for (const Case& c : cases) {
+        const QString name = c.button->window()->objectName() + "." + c.button->objectName();
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(c.button->size(), c.size);
+        EXPECT_EQ(c.button->font().family(), dialogFont.family());
+        EXPECT_EQ(c.button->font().pixelSize(), dialogFont.pixelSize());
+        // The caption is written whole, without an ellipsis, between the 4-pixel margins.
+        const QFontMetrics metrics(c.button->font());
+        EXPECT_LE(metrics.horizontalAdvance(c.button->Caption()), c.button->width() - 8);
+        EXPECT_TRUE(c.button->parentWidget()->rect().contains(c.button->geometry()));
+    }
+    // The buttons of one dialog do not overlap.
+    EXPECT_FALSE(form3->XPButton1->geometry().intersects(form3->XPButton2->geometry()));
+    EXPECT_FALSE(form3->XPButton3->geometry().intersects(form3->XPButton4->geometry()));
+    EXPECT_FALSE(form4->XPButton1->geometry().intersects(form4->XPButton2->geometry()));
 }

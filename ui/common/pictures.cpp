@@ -121,7 +121,7 @@ QIcon windowIcon()
 {
     ensureAssets();
     QIcon result;
-    for (int size : {16, 32, 64})
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
         result.addFile(QStringLiteral(":/pictures/icon/strumbook_%1.png").arg(size), QSize(size, size));
     return result;
 }

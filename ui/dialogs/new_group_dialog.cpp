@@ -11,6 +11,7 @@
 #include "ui/main/main_window.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QShowEvent>
 
@@ -40,10 +41,10 @@ void TForm4::buildWindow()
 
     XPButton1 = new TXPButton(QStringLiteral("Сохранить"), this);
     XPButton1->setObjectName(QStringLiteral("XPButton1"));
-    XPButton1->setGeometry(106, 52, 75, 25);
+    XPButton1->setGeometry(108, 52, 73, 25);
     XPButton2 = new TXPButton(QStringLiteral("Отмена"), this);
     XPButton2->setObjectName(QStringLiteral("XPButton2"));
-    XPButton2->setGeometry(194, 52, 75, 25);
+    XPButton2->setGeometry(194, 52, 73, 25);
 
     connect(XPButton1, &TXPButton::clicked, this, [this] { XPButton1Click(); });
     connect(XPButton2, &TXPButton::clicked, this, [this] { XPButton2Click(); });
@@ -58,6 +59,16 @@ void TForm4::showEvent(QShowEvent* event)
         return;
     CentreOnFirstShow(this, shownOnce_);
     FormShow();
+}
+
+void TForm4::keyPressEvent(QKeyEvent* event)
+{
+    // Esc does only what the focused control does with it; the window closes in its own ways.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TForm4::FormShow()

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QShowEvent>
 
@@ -87,7 +88,7 @@ void TForm3::buildWindow()
     ComboBox2->setEditText(kUnknownAlbum);
     connect(ComboBox2, &QComboBox::activated, this, [this] { ComboBox2Click(); });
     XPButton3 = button("XPButton3", QStringLiteral("Add"), QRect(297, 74, 33, 21));
-    XPButton4 = button("XPButton4", QStringLiteral("Del"), QRect(336, 74, 33, 21));
+    XPButton4 = button("XPButton4", QStringLiteral("Del"), QRect(336, 74, 73, 21));
 
     Label3 = label("Label3", QStringLiteral("Стиль"), 10, 104);
     auto* styles = new TSortedComboBox(XPGroupBox1);
@@ -108,8 +109,8 @@ void TForm3::buildWindow()
     XPEdit4->setMaxLength(4);
     XPEdit4->setText(QStringLiteral("0000"));
 
-    XPButton1 = button("XPButton1", QStringLiteral("Продолжить"), QRect(224, 156, 89, 25));
-    XPButton2 = button("XPButton2", QStringLiteral("Отмена"), QRect(321, 156, 81, 25));
+    XPButton1 = button("XPButton1", QStringLiteral("Продолжить"), QRect(248, 156, 73, 25));
+    XPButton2 = button("XPButton2", QStringLiteral("Отмена"), QRect(329, 156, 73, 25));
 
     connect(XPButton1, &TXPButton::clicked, this, [this] { XPButton1Click(); });
     connect(XPButton2, &TXPButton::clicked, this, [this] { XPButton2Click(); });
@@ -132,6 +133,16 @@ void TForm3::showEvent(QShowEvent* event)
         return;
     CentreOnFirstShow(this, shownOnce_);
     FormShow();
+}
+
+void TForm3::keyPressEvent(QKeyEvent* event)
+{
+    // Esc does only what the focused control does with it; the window closes in its own ways.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TForm3::FormShow()

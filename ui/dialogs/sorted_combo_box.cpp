@@ -3,6 +3,7 @@
 #include "ui/common/list_box.h"
 
 #include <QCompleter>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
@@ -44,6 +45,34 @@ QStringList TSortedComboBox::Items() const
     for (int i = 0; i < count(); ++i)
         out << itemText(i);
     return out;
+}
+
+void TSortedComboBox::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool up = event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp;
+    const bool down = event->key() == Qt::Key_Down || event->key() == Qt::Key_PageDown;
+    if (mods != Qt::NoModifier || (!up && !down) || count() == 0) {
+        QComboBox::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // The box's own index may still name an item whose text the user has since typed over.
+    int from = currentIndex();
+    if (from < 0 || itemText(from) != currentText())
+        from = findText(currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    int to = from;
+    if (down)
+        to = from < count() - 1 ? from + 1 : from;
+    else
+        to = from < 0 ? count() - 1 : (from > 0 ? from - 1 : from);
+    if (to < 0 || to == from)
+        return;
+    setCurrentIndex(to);
+    if (currentText() != itemText(to))
+        setEditText(itemText(to));
+    emit activated(to);
+    emit textActivated(itemText(to));
 }
 
 void TSortedComboBox::sortItems()

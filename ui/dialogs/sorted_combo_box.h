@@ -14,6 +14,11 @@ public:
     // The list's texts in the order shown.
     QStringList Items() const;
 
+protected:
+    // Up and Down step from the item the text names; from a text that is no item, Down picks the
+    // first item and Up the last. A pick by key is announced like a pick from the drop-down.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void sortItems();
     bool sorting_ = false;

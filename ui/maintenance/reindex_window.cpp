@@ -8,6 +8,7 @@
 #include "ui/maintenance/window_parts.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 
 namespace ui {
@@ -66,6 +67,16 @@ void TForm8::showEvent(QShowEvent* event)
     // Centred on the main window.
     const QRect main = form1_.frameGeometry();
     move(main.center() - rect().center());
+}
+
+void TForm8::keyPressEvent(QKeyEvent* event)
+{
+    // Esc does only what the focused control does with it; the window closes in its own ways.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TForm8::XPButton1Click()

@@ -26,6 +26,7 @@ TXPGroupBox* box(QWidget* parent, const char* name, const QString& caption, int 
     b->setObjectName(QString::fromLatin1(name));
     b->setGeometry(left, top, width, height);
     b->setFont(parent->font());
+    b->setBorderColor(Qt::black);
     return b;
 }
 
@@ -43,7 +44,8 @@ TListBox* list(QWidget* parent, const char* name)
     return l;
 }
 
-// Moves the selected entry of `from` to its sorted place in `to`.
+// Moves the selected entry of `from` to its sorted place in `to`. Nothing is selected afterwards
+// in either list, so the next move takes only an entry the user picks.
 void moveSelected(TListBox* from, TListBox* to)
 {
     const int index = from->ItemIndex();
@@ -51,6 +53,8 @@ void moveSelected(TListBox* from, TListBox* to)
         return;
     to->Add(from->Item(index));
     from->DeleteItem(index);
+    from->SetItemIndex(-1);
+    to->SetItemIndex(-1);
 }
 
 // Replaces the entries of `to` by those of `from` and empties `from`.

@@ -31,6 +31,7 @@ TForm6::TForm6(TForm1& form1, QWidget* parent) : TUnlinkedCatalogueDialog(form1,
     XPGroupBox1->setObjectName(QStringLiteral("XPGroupBox1"));
     XPGroupBox1->setGeometry(8, 0, 537, 201);
     XPGroupBox1->setFont(font()); // the box would otherwise keep the application font
+    XPGroupBox1->setBorderColor(Qt::black);
 
     XPEdit1 = new TXPEdit(XPGroupBox1);
     XPEdit1->setObjectName(QStringLiteral("XPEdit1"));

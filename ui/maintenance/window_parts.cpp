@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
 
@@ -140,6 +141,16 @@ void TUnlinkedCatalogueDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
+}
+
+void TUnlinkedCatalogueDialog::keyPressEvent(QKeyEvent* event)
+{
+    // Esc does only what the focused control does with it; the window closes in its own ways.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TUnlinkedCatalogueDialog::done(int result)
