@@ -6,16 +6,24 @@ namespace store {
 
 namespace {
 
+// Anything of that name, a link to a missing file included: only a name that is free is created.
 bool fileExists(const std::string& path)
 {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
+    return ::lstat(path.c_str(), &st) == 0;
 }
 
 // The start-up branch shared by the three tables: open the file, or create it empty first.
 template <typename Define>
 void openOrCreate(TClientDataSet& table, const std::string& path, Define define, bool withGroupIndex)
 {
+    // A file without one of the catalogue's fields would lose that field's values at its next save.
+    TClientDataSet shape;
+    define(shape);
+    std::vector<std::string> required;
+    for (int i = 0; i < shape.FieldDefCount(); ++i)
+        required.push_back(shape.FieldDefAt(i).name);
+    table.SetRequiredFields(required);
     if (fileExists(path)) {
         table.SetFileName(path);
         if (withGroupIndex)

@@ -167,6 +167,11 @@ std::string Utf8ToCp1251(std::string_view utf8, int* replaced)
 
 bool IsValidUtf8(std::string_view bytes)
 {
+    return FirstInvalidUtf8(bytes) == std::string_view::npos;
+}
+
+size_t FirstInvalidUtf8(std::string_view bytes)
+{
     size_t i = 0;
     while (i < bytes.size()) {
         if (static_cast<unsigned char>(bytes[i]) < 0x80) {
@@ -176,10 +181,10 @@ bool IsValidUtf8(std::string_view bytes)
         char32_t cp;
         size_t n = decodeUtf8(bytes, i, cp);
         if (n == 0)
-            return false;
+            return i;
         i += n;
     }
-    return true;
+    return std::string_view::npos;
 }
 
 char UpperChar(char c)

@@ -23,6 +23,9 @@ std::string Utf8ToCp1251(std::string_view utf8, int* replaced = nullptr);
 // True when the bytes form valid UTF-8.
 bool IsValidUtf8(std::string_view bytes);
 
+// Offset of the first byte that does not start a valid UTF-8 sequence; npos when there is none.
+size_t FirstInvalidUtf8(std::string_view bytes);
+
 // Small Latin a-z and Cyrillic а-я become capitals; every other byte, ё included, stays.
 char UpperChar(char c);
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <thread>
@@ -26,6 +27,15 @@ const unsigned kParseOptions = pugi::parse_cdata | pugi::parse_escapes;
 std::string systemError(const std::string& what, const std::string& path, int err)
 {
     return what + " \"" + path + "\": " + std::strerror(err);
+}
+
+// What a symbolic link names, as written in it.
+std::string linkTarget(const std::string& path)
+{
+    std::string target(4096, '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    target.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return target;
 }
 
 bool equalsNoCase(const char* a, const char* b)
@@ -173,6 +183,30 @@ void appendAttribute(std::string& out, const char* name, const std::string& valu
     out.push_back('"');
 }
 
+// Appends a row attribute that no field names, in the one form both readers give it.
+void appendExtra(std::string& extras, std::string_view name, std::string_view utf8Value)
+{
+    extras.push_back(' ');
+    extras.append(name);
+    extras.append("=\"");
+    for (const char ch : utf8Value) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '&')
+            extras.append("&amp;");
+        else if (c == '<')
+            extras.append("&lt;");
+        else if (c == '>')
+            extras.append("&gt;");
+        else if (c == '"')
+            extras.append("&quot;");
+        else if (c < 0x20)
+            extras.append("&#" + std::to_string(c) + ";");
+        else
+            extras.push_back(ch);
+    }
+    extras.push_back('"');
+}
+
 // The fields and records of a parsed data-packet document.
 DataPacket packetFromDocument(const pugi::xml_document& doc, const std::string& name)
 {
@@ -205,20 +239,25 @@ DataPacket packetFromDocument(const pugi::xml_document& doc, const std::string& 
         int rowState = 0;
         std::vector<std::string> values(n);
         std::vector<bool> present(n, false);
+        std::string extras;
         for (pugi::xml_attribute a = r.first_attribute(); a; a = a.next_attribute()) {
             const char* attr = a.name();
             if (equalsNoCase(attr, "RowState")) {
                 rowState = a.as_int();
                 continue;
             }
-            for (size_t i = 0; i < n; ++i) {
-                if (std::strcmp(attr, utf8Names[i].c_str()) == 0) {
-                    values[i] = Utf8ToCp1251(a.value());
-                    present[i] = true;
-                    break;
-                }
+            size_t i = 0;
+            while (i < n && std::strcmp(attr, utf8Names[i].c_str()) != 0)
+                ++i;
+            if (i < n) {
+                values[i] = Utf8ToCp1251(a.value());
+                present[i] = true;
+            } else {
+                appendExtra(extras, attr, a.value());
             }
         }
+        if (!extras.empty())
+            values.push_back(std::move(extras));
         // Change-log rows: originals and deletions are history, not records.
         if (rowState & 2) {
             haveOriginal = false;
@@ -238,6 +277,38 @@ DataPacket packetFromDocument(const pugi::xml_document& doc, const std::string& 
         out.rows.push_back(std::move(values));
     }
     return out;
+}
+
+// Offset of the first character reference that XML forbids and pugixml would decode into a
+// damaged value (NUL, which cuts the value short, a surrogate, or past U+10FFFF); npos if none.
+size_t firstForbiddenCharacterReference(std::string_view s)
+{
+    for (size_t at = s.find("&#"); at != std::string_view::npos; at = s.find("&#", at + 2)) {
+        size_t i = at + 2;
+        const bool hex = i < s.size() && s[i] == 'x';
+        if (hex)
+            ++i;
+        const size_t first = i;
+        uint32_t cp = 0;
+        for (; i < s.size(); ++i) {
+            const char c = s[i];
+            uint32_t d;
+            if (c >= '0' && c <= '9')
+                d = static_cast<uint32_t>(c - '0');
+            else if (hex && c >= 'a' && c <= 'f')
+                d = static_cast<uint32_t>(c - 'a' + 10);
+            else if (hex && c >= 'A' && c <= 'F')
+                d = static_cast<uint32_t>(c - 'A' + 10);
+            else
+                break;
+            cp = std::min<uint32_t>(cp * (hex ? 16 : 10) + d, 0x110000);
+        }
+        if (i == first || i >= s.size() || s[i] != ';')
+            continue; // not a reference: pugixml keeps it as text
+        if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return at;
+    }
+    return std::string_view::npos;
 }
 
 // ---------------------------------------------------------------- fast reader
@@ -357,12 +428,15 @@ bool decodeValue(const unsigned char* p, const unsigned char* e, char* out, size
             *o++ = two[((c & 0x1F) << 6) | (p[1] & 0x3F)];
             p += 2;
         } else if (c >= 0x80) {
-            // Longer or broken sequences: the codec decides, over the run of non-ASCII bytes.
+            // Longer sequences: the codec decides, over the run of non-ASCII bytes. A broken one
+            // makes the file unreadable, which only the full reader reports.
             const unsigned char* q = p;
             while (q < e && *q >= 0x80)
                 ++q;
-            const std::string run = Utf8ToCp1251(
-                std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(q - p)));
+            const std::string_view utf8(reinterpret_cast<const char*>(p), static_cast<size_t>(q - p));
+            if (!IsValidUtf8(utf8))
+                return false;
+            const std::string run = Utf8ToCp1251(utf8);
             std::memcpy(o, run.data(), run.size());
             o += run.size();
             p = q;
@@ -396,7 +470,8 @@ bool readFast(const char* data, size_t size, bool mapped, const std::string& nam
     if (rowdataAt == std::string_view::npos)
         return false;
     std::string head(data, rowdataAt + 9);
-    if (head.find('\0') != std::string::npos)
+    if (head.find('\0') != std::string::npos || !IsValidUtf8(head)
+        || firstForbiddenCharacterReference(head) != std::string::npos)
         return false;
     bool hasDeclaration = false;
     const std::string enc = declaredEncoding(head, hasDeclaration);
@@ -432,12 +507,13 @@ bool readFast(const char* data, size_t size, bool mapped, const std::string& nam
             ++p;
         if (e - p < 5)
             return false;
-        if (std::memcmp(p, "</ROWDATA>", std::min<size_t>(10, static_cast<size_t>(e - p))) == 0)
+        if (e - p >= 10 && std::memcmp(p, "</ROWDATA>", 10) == 0)
             break;
         if (std::memcmp(p, "<ROW", 4) != 0 || !(isSpace(p[4]) || p[4] == '/'))
             return false;
         p += 4;
         std::vector<std::string> values(n);
+        std::string extras;
         for (;;) {
             while (p < e && isSpace(*p))
                 ++p;
@@ -458,6 +534,8 @@ bool readFast(const char* data, size_t size, bool mapped, const std::string& nam
                 return false;
             const std::string_view attr(reinterpret_cast<const char*>(nameStart),
                                         static_cast<size_t>(p - nameStart));
+            if (!IsValidUtf8(attr))
+                return false;
             const unsigned char quote = p[1];
             p += 2;
             const auto* close = static_cast<const unsigned char*>(std::memchr(p, quote, static_cast<size_t>(e - p)));
@@ -477,10 +555,19 @@ bool readFast(const char* data, size_t size, bool mapped, const std::string& nam
             size_t length = 0;
             if (!decodeValue(p, close, scratch.data(), length))
                 return false;
-            if (field < n)
+            if (field < n) {
                 values[field].assign(scratch.data(), length);
+            } else {
+                // Kept as the full reader keeps it; entities in it are left to that reader.
+                const std::string_view rawValue(reinterpret_cast<const char*>(p), raw);
+                if (rawValue.find('&') != std::string_view::npos)
+                    return false;
+                appendExtra(extras, attr, rawValue);
+            }
             p = close + 1;
         }
+        if (!extras.empty())
+            values.push_back(std::move(extras));
         out.rows.push_back(std::move(values));
         if (mapped)
             releaseParsed(data, reinterpret_cast<const char*>(p), released);
@@ -498,12 +585,38 @@ bool readFast(const char* data, size_t size, bool mapped, const std::string& nam
 
 } // namespace
 
+bool ReadDataPacketFast(std::string_view bytes, const std::string& name, DataPacket& out)
+{
+    return readFast(bytes.data(), bytes.size(), false, name, out);
+}
+
+void CheckRequiredFields(const std::vector<FieldDef>& fields, const std::vector<std::string>& required,
+                         const std::string& name)
+{
+    for (const std::string& want : required) {
+        const bool found = std::any_of(fields.begin(), fields.end(), [&](const FieldDef& f) {
+            return f.name.size() == want.size() && strncasecmp(f.name.c_str(), want.c_str(), want.size()) == 0;
+        });
+        if (!found)
+            throw EngineError("File \"" + name + "\" has no field '" + want + "'");
+    }
+}
+
 DataPacket ParseDataPacket(std::string& bytes, const std::string& name)
 {
     bool hasDeclaration = false;
     const std::string enc = declaredEncoding(bytes, hasDeclaration);
+    const size_t badByte = FirstInvalidUtf8(bytes);
     const bool isCp1251 = enc == "windows-1251" || enc == "cp1251"
-        || (!hasDeclaration && !IsValidUtf8(bytes));
+        || (!hasDeclaration && badByte != std::string::npos);
+    // Read any other way, a broken byte would come back as "?" and be saved so.
+    if (!isCp1251 && badByte != std::string::npos)
+        throw EngineError("File \"" + name + "\" is not a valid UTF-8 file: invalid byte at offset "
+                          + std::to_string(badByte));
+    const size_t badReference = firstForbiddenCharacterReference(bytes);
+    if (badReference != std::string::npos)
+        throw EngineError("File \"" + name + "\" is not a valid XML file: invalid character reference at offset "
+                          + std::to_string(badReference));
     if (isCp1251)
         bytes = Cp1251ToUtf8(bytes);
 
@@ -518,11 +631,22 @@ DataPacket ParseDataPacket(std::string& bytes, const std::string& name)
 
 DataPacket ReadDataPacket(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw EngineError(systemError("Cannot open file", path, errno));
+    // Without O_NONBLOCK a named pipe would hold the open until someone writes to it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        const int err = errno;
+        struct stat link;
+        if (err == ENOENT && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+            throw EngineError("Cannot open file \"" + path + "\": it is a link to \"" + linkTarget(path)
+                              + "\", which does not exist");
+        throw EngineError(systemError("Cannot open file", path, err));
+    }
     struct stat st;
-    const size_t size = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw EngineError("Cannot open file \"" + path + "\": not a regular file");
+    }
+    const size_t size = static_cast<size_t>(st.st_size);
     std::string bytes;
     // A mapping reads the page cache in place; the fast reader never writes to it.
     void* map = size > 0 ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0) : MAP_FAILED;
@@ -598,6 +722,8 @@ size_t rowBound(const std::vector<std::string>& row, const std::vector<std::stri
     for (size_t i = 0; i < names.size() && i < row.size(); ++i)
         if (!row[i].empty())
             total += names[i].size() + 4 + 6 * row[i].size();
+    if (row.size() > names.size())
+        total += row[names.size()].size();
     return total;
 }
 
@@ -607,6 +733,8 @@ size_t rowLength(const std::vector<std::string>& row, const std::vector<std::str
     for (size_t i = 0; i < names.size() && i < row.size(); ++i)
         if (!row[i].empty())
             total += names[i].size() + 4 + escapedLength(row[i]);
+    if (row.size() > names.size())
+        total += row[names.size()].size();
     return total;
 }
 
@@ -626,19 +754,70 @@ char* writeRow(char* o, const std::vector<std::string>& row, const std::vector<s
         o = writeEscaped(o, v);
         *o++ = '"';
     }
+    if (row.size() > names.size()) {
+        const std::string& extras = row[names.size()]; // already attribute text
+        std::memcpy(o, extras.data(), extras.size());
+        o += extras.size();
+    }
     std::memcpy(o, "/>\n", 3);
     return o + 3;
 }
 
-// A temporary file beside the target that replaces it only when complete and synced.
+// The creation mode the process's umask leaves of 0666, as a plain open would give a new file.
+mode_t newFileMode()
+{
+    mode_t mask = 022;
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::strncmp(line, "Umask:", 6) == 0) {
+                mask = static_cast<mode_t>(std::strtoul(line + 6, nullptr, 8));
+                break;
+            }
+        std::fclose(status);
+    }
+    return 0666 & ~mask;
+}
+
+// The file a save replaces: a symbolic link's final target, so the link itself stays a link.
+std::string fileToReplace(const std::string& path)
+{
+    struct stat link;
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+        return path;
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved)
+        throw EngineError("Cannot write file \"" + path + "\": it is a link to \"" + linkTarget(path)
+                          + "\", which does not exist");
+    std::string target(resolved);
+    std::free(resolved);
+    return target;
+}
+
+// A temporary file beside the target that replaces it only when complete and synced. It takes
+// the target's mode, owner and group, and is not made when the target could not be written itself.
 class AtomicFile {
 public:
-    explicit AtomicFile(const std::string& path) : path_(path), tmp_(path + ".tmp-XXXXXX")
+    explicit AtomicFile(const std::string& path) : path_(path), target_(fileToReplace(path)), tmp_(target_ + ".tmp-XXXXXX")
     {
+        struct stat st;
+        const bool exists = ::stat(target_.c_str(), &st) == 0;
+        if (exists && !S_ISREG(st.st_mode))
+            throw EngineError("Cannot write file \"" + path_ + "\": not a regular file");
+        if (exists && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
+            throw EngineError(systemError("Cannot create file", path_, errno));
         fd_ = mkstemp(tmp_.data());
         if (fd_ < 0)
             throw EngineError(systemError("Cannot create file", path_, errno));
-        fchmod(fd_, 0644);
+        if (exists) {
+            // Owner where the user may (root), else the group where the user is in it; the mode
+            // last, since a change of owner clears set-id bits.
+            if (::fchown(fd_, st.st_uid, st.st_gid) != 0)
+                (void)!::fchown(fd_, static_cast<uid_t>(-1), st.st_gid); // failing: the user's own group
+            ::fchmod(fd_, st.st_mode & 07777);
+        } else {
+            ::fchmod(fd_, newFileMode());
+        }
     }
     ~AtomicFile()
     {
@@ -671,14 +850,14 @@ public:
             ::unlink(tmp_.c_str());
             throw EngineError(systemError("Cannot write file", path_, err));
         }
-        if (std::rename(tmp_.c_str(), path_.c_str()) != 0) {
+        if (std::rename(tmp_.c_str(), target_.c_str()) != 0) {
             const int err = errno;
             ::unlink(tmp_.c_str());
             throw EngineError(systemError("Cannot write file", path_, err));
         }
         // Make the rename itself durable.
-        const size_t slash = path_.find_last_of('/');
-        const std::string dir = slash == std::string::npos ? "." : path_.substr(0, slash + 1);
+        const size_t slash = target_.find_last_of('/');
+        const std::string dir = slash == std::string::npos ? "." : target_.substr(0, slash + 1);
         const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
         if (dfd >= 0) {
             ::fsync(dfd);
@@ -689,7 +868,8 @@ public:
 private:
     [[noreturn]] void fail(int err) { throw EngineError(systemError("Cannot write file", path_, err)); }
 
-    std::string path_;
+    std::string path_;   // as the caller named it, for messages
+    std::string target_; // the file replaced
     std::string tmp_;
     int fd_ = -1;
 };

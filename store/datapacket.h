@@ -4,11 +4,15 @@
 #include "store/dataset.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace store {
 
 // A table as read from a file: its fields and the values of each record (1251 bytes).
+// A row may carry one value past its fields: the attributes of the row that no field names, as
+// XML attribute text (` name="value"`, UTF-8, escaped). The writer writes it back unchanged, so a
+// file's foreign attributes are never dropped.
 struct DataPacket {
     std::vector<FieldDef> fields;
     std::vector<std::vector<std::string>> rows;
@@ -19,6 +23,16 @@ DataPacket ReadDataPacket(const std::string& path);
 
 // Parses data-packet text already in memory (the buffer may be modified); `name` is for messages.
 DataPacket ParseDataPacket(std::string& bytes, const std::string& name);
+
+// The fast reader alone, for files of our writer's shape. True when it read the whole of `bytes`;
+// false leaves the file to ParseDataPacket, which then gives the same table or an error. Never
+// reads outside `bytes`.
+bool ReadDataPacketFast(std::string_view bytes, const std::string& name, DataPacket& out);
+
+// Throws EngineError naming the file and the first of `required` (names in any letter case) that
+// its field list lacks.
+void CheckRequiredFields(const std::vector<FieldDef>& fields, const std::vector<std::string>& required,
+                         const std::string& name);
 
 // Renders fields and rows as UTF-8 data-packet text.
 std::string RenderDataPacket(const std::vector<FieldDef>& fields,

@@ -43,7 +43,13 @@ const std::string& TField::FieldName() const { return owner_->fields_.at(index_)
 FieldType TField::DataType() const { return owner_->fields_.at(index_).type; }
 int TField::Size() const { return owner_->fields_.at(index_).size; }
 const std::string& TField::AsString() const { return owner_->value(index_); }
-void TField::SetAsString(std::string_view value) const { owner_->setValue(index_, value); }
+void TField::SetAsString(std::string_view value) const
+{
+    // No table file can carry NUL: refused here so that what is shown is what is stored.
+    if (value.find('\0') != std::string_view::npos)
+        throw EngineError("Field '" + FieldName() + "' cannot hold the character NUL");
+    owner_->setValue(index_, value);
+}
 bool TField::IsNull() const { return owner_->value(index_).empty(); }
 void TField::Clear() const { owner_->setValue(index_, {}); }
 
@@ -122,6 +128,7 @@ void TClientDataSet::loadFromFile(const std::string& path)
     // Taken before reading: a file replaced meanwhile then differs from it and is read again later.
     const FileIdentity file = identify(path);
     DataPacket packet = ReadDataPacket(path);
+    CheckRequiredFields(packet.fields, requiredFields_, path);
     rowsFile_ = file;
     fields_ = packet.fields;
     fieldDefs_ = packet.fields;
@@ -130,7 +137,8 @@ void TClientDataSet::loadFromFile(const std::string& path)
     for (auto& values : packet.rows) {
         auto row = std::make_unique<Row>();
         row->seq = nextSeq_++;
-        values.resize(fields_.size());
+        if (values.size() < fields_.size())
+            values.resize(fields_.size()); // a longer row keeps its foreign attributes last
         row->values = std::move(values);
         rows_.push_back(std::move(row));
     }

@@ -91,6 +91,9 @@ public:
     // --- file and lifetime ---
     void SetFileName(const std::string& path) { fileName_ = path; }
     const std::string& FileName() const { return fileName_; }
+    // Fields (names in any letter case) a file must define to be opened; one that lacks any is
+    // refused with an error naming it, and so never written over.
+    void SetRequiredFields(std::vector<std::string> names) { requiredFields_ = std::move(names); }
     // Loads FileName; without one, an already created table just stays open.
     void Open();
     // Writes to FileName first when the table holds changes; a failed write keeps it open.
@@ -184,6 +187,7 @@ private:
     std::vector<FieldDef> fields_;
     std::vector<IndexDef> indexDefs_;
     std::string fileName_;
+    std::vector<std::string> requiredFields_;
     std::string indexName_;
     std::string indexFieldNames_;
     std::string masterFields_;

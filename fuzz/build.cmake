@@ -1,0 +1,28 @@
+# Configures and builds the clang fuzz project: cmake -DBINARY=<dir> [-DCLANGXX=clang++] -P build.cmake
+if(NOT BINARY)
+  message(FATAL_ERROR "BINARY (the build folder) is required")
+endif()
+if(NOT CLANGXX)
+  set(CLANGXX clang++)
+endif()
+set(launcher "")
+find_program(CCACHE ccache)
+if(CCACHE)
+  set(launcher -DCMAKE_CXX_COMPILER_LAUNCHER=${CCACHE})
+endif()
+find_program(NINJA ninja)
+set(generator "")
+if(NINJA)
+  set(generator -G Ninja)
+endif()
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR} -B ${BINARY} ${generator}
+          -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=${CLANGXX} ${launcher}
+  RESULT_VARIABLE configured)
+if(NOT configured EQUAL 0)
+  message(FATAL_ERROR "configuring the fuzz build failed")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BINARY} --parallel 2 RESULT_VARIABLE built)
+if(NOT built EQUAL 0)
+  message(FATAL_ERROR "building the fuzz targets failed")
+endif()
