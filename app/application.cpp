@@ -12,14 +12,18 @@
 #include "ui/text/text_window.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <filesystem>
+
 namespace app {
 
-Windows::Windows(ui::Prompts& prompts, const std::string& appDir)
-    : form1_(std::make_unique<ui::TForm1>(prompts, appDir))
+Windows::Windows(ui::Prompts& prompts, const std::string& appDir, CatalogueLoad load)
+    : form1_(std::make_unique<ui::TForm1>(
+        prompts, appDir, load == CatalogueLoad::Now ? ui::TForm1::Load::Now : ui::TForm1::Load::InBackground))
 {
     // Main window first; the others find it set up.
     form2_ = std::make_unique<ui::TForm2>(*form1_, form1_.get());
@@ -37,6 +41,9 @@ Windows::Windows(ui::Prompts& prompts, const std::string& appDir)
     form1_->Form7 = form7_.get();
     form8_ = std::make_unique<ui::TForm8>(*form1_, form1_.get());
     form1_->Form8 = form8_.get();
+    // Every window exists: from here on only the worker touches the tables until it is done.
+    if (load == CatalogueLoad::InBackground)
+        form1_->LoadCatalogueInBackground();
 }
 
 Windows::~Windows()
@@ -52,6 +59,14 @@ Windows::~Windows()
 
 void Windows::BringMainWindowForward()
 {
+    // While the catalogue loads the main window waits for it; the about window comes forward.
+    if (form1_->CatalogueLoading()) {
+        if (form5_ && form5_->isVisible()) {
+            form5_->raise();
+            form5_->activateWindow();
+        }
+        return;
+    }
     QWidget* w = form1_.get();
     w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     w->show();
@@ -62,13 +77,22 @@ void Windows::BringMainWindowForward()
 std::string ExecutableDir()
 {
     // The system's record of our own executable, not the command line.
-    return QFile::encodeName(QCoreApplication::applicationDirPath() + QLatin1Char('/')).toStdString();
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return QFile::encodeName(QCoreApplication::applicationDirPath() + QLatin1Char('/')).toStdString();
+    std::string dir = exe.parent_path().string();
+    if (dir.empty() || dir.back() != '/')
+        dir += '/';
+    return dir;
 }
 
 void PrepareToolkit()
 {
     // The application title only: a display name would be appended to every window's title.
     QCoreApplication::setApplicationName(QStringLiteral("Strumbook"));
+    // Lets the desktop match the windows to the menu entry that scripts/run installs.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.strumbook.Strumbook"));
     installFontSubstitutes();
     auto* translator = new QTranslator(QCoreApplication::instance());
     if (translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

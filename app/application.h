@@ -20,9 +20,13 @@ class TForm8;
 
 namespace app {
 
+// When the main window reads the catalogue: while it is created, or on a worker thread started
+// once every window exists (the program's start: the about window is up at once).
+enum class CatalogueLoad { Now, InBackground };
+
 class Windows {
 public:
-    Windows(ui::Prompts& prompts, const std::string& appDir);
+    Windows(ui::Prompts& prompts, const std::string& appDir, CatalogueLoad load = CatalogueLoad::Now);
     ~Windows();
     ui::TForm1& main() { return *form1_; }
     // Restores a minimised main window and brings it to the front.
@@ -39,7 +43,8 @@ private:
     std::unique_ptr<ui::TForm8> form8_;
 };
 
-// The folder of the running executable, ending with a separator, in the file system's encoding.
+// The folder of the running executable, ending with a separator, in the file system's encoding;
+// needs no application object.
 std::string ExecutableDir();
 
 // Names the application, loads the toolkit's Russian texts and maps the windows' fonts; call once

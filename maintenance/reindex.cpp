@@ -37,6 +37,7 @@ void copyPass(store::TClientDataSet& source, const std::string& path, const std:
         fresh.Insert();
         for (size_t i = 0; i < from.size(); ++i)
             fresh.Fields(static_cast<int>(i)).SetAsString(source.Fields(from[i]).AsString());
+        fresh.SetForeignAttributes(source.ForeignAttributes()); // a foreign writer's, kept
         fresh.Post();
         source.Next();
         progress.progress(1, ++done);

@@ -42,10 +42,6 @@ FoldTable build()
 
 } // namespace
 
-const FoldTable& Folds()
-{
-    static const FoldTable table = build();
-    return table;
-}
+const FoldTable kFoldTable = build();
 
 } // namespace search::detail

@@ -13,6 +13,7 @@ struct FoldTable {
 };
 
 // Built once from the code page: ASCII letters and digits and the Cyrillic letters are words.
-const FoldTable& Folds();
+extern const FoldTable kFoldTable;
+inline const FoldTable& Folds() { return kFoldTable; }
 
 } // namespace search::detail

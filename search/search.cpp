@@ -1,6 +1,6 @@
 #include "search/search.h"
 
-#include "search/chord_line.h"
+#include "chords/chords.h"
 #include "search/fold.h"
 
 #include <algorithm>
@@ -345,21 +345,25 @@ std::vector<Hit> Find(std::span<const SongRef> songs, std::string_view query, Sc
     if (cancelled(cancel))
         return {};
 
-    // Groups ranked once in the list's order, so that sorting compares numbers.
+    // Groups ranked once in the list's order, so that sorting compares numbers; one look-up per
+    // song found, the rank read back through the map's stable entry.
     std::unordered_map<std::string_view, uint32_t> groupRank;
+    groupRank.reserve(found.size() < 8192 ? found.size() : 8192);
+    std::vector<std::pair<const uint32_t*, const Candidate*>> entries;
+    entries.reserve(found.size());
     for (const Candidate& c : found)
-        groupRank.emplace(songs[c.song].group, 0);
-    std::vector<std::string_view> groups;
+        entries.emplace_back(&groupRank.emplace(songs[c.song].group, 0).first->second, &c);
+    std::vector<std::pair<std::string_view, uint32_t*>> groups;
     groups.reserve(groupRank.size());
-    for (const auto& g : groupRank)
-        groups.push_back(g.first);
-    std::sort(groups.begin(), groups.end(), ListLess);
+    for (auto& g : groupRank)
+        groups.emplace_back(g.first, &g.second);
+    std::sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return ListLess(a.first, b.first); });
     for (size_t r = 0; r < groups.size(); ++r)
-        groupRank[groups[r]] = static_cast<uint32_t>(r);
+        *groups[r].second = static_cast<uint32_t>(r);
     std::vector<std::pair<uint32_t, const Candidate*>> order;
     order.reserve(found.size());
-    for (const Candidate& c : found)
-        order.emplace_back(groupRank[songs[c.song].group], &c);
+    for (const auto& [rank, c] : entries)
+        order.emplace_back(*rank, c);
     std::sort(order.begin(), order.end(), [&](const auto& x, const auto& y) {
         const Candidate& a = *x.second;
         const Candidate& b = *y.second;

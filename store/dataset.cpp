@@ -761,4 +761,24 @@ void TClientDataSet::setValue(int field, std::string_view v)
     }
 }
 
+// ---------------------------------------------------------------- foreign row attributes
+// Kept as one value past the record's fields, as the reader gives them and the writer takes them.
+
+std::string TClientDataSet::ForeignAttributes() const
+{
+    const bool pending = (state_ == DataSetState::Insert || state_ == DataSetState::Edit) && pending_;
+    const Row* row = pending ? pending_.get() : currentRow();
+    return row && row->values.size() > fields_.size() ? row->values[fields_.size()] : std::string();
+}
+
+void TClientDataSet::SetForeignAttributes(std::string_view attributes)
+{
+    if (state_ != DataSetState::Insert && state_ != DataSetState::Edit)
+        throw EngineError("Dataset not in edit or insert mode");
+    std::vector<std::string>& values = pending_->values;
+    values.resize(fields_.size());
+    if (!attributes.empty())
+        values.emplace_back(attributes);
+}
+
 } // namespace store

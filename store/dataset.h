@@ -149,6 +149,11 @@ public:
     // -1 when no field has that name (any letter case).
     int FindField(std::string_view name) const;
     const FieldDef& FieldAt(int i) const { return fields_.at(i); }
+    // The record's row attributes that no field names, as read from its file (see DataPacket);
+    // a copy that should keep them takes them with SetForeignAttributes.
+    std::string ForeignAttributes() const;
+    // Gives the pending record attributes as ForeignAttributes returned them; needs insert or edit.
+    void SetForeignAttributes(std::string_view attributes);
 
 private:
     friend class TField;

@@ -11,6 +11,8 @@
 #include "ui/exchange/exchange_commands.h"
 #include "ui/main/about_window.h"
 
+#include "store/catalogue_start.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
@@ -65,15 +67,26 @@ private:
 } // namespace
 
 TForm1::TForm1(Prompts& prompts, const std::string& appDir, QWidget* parent)
+    : TForm1(prompts, appDir, Load::Now, parent)
+{
+}
+
+TForm1::TForm1(Prompts& prompts, const std::string& appDir, Load load, QWidget* parent)
     : QMainWindow(parent), prompts_(prompts)
 {
     setObjectName(QStringLiteral("Form1"));
     AppDir = appDir;
     buildWindow();
-    FormCreate();
+    if (load == Load::Now)
+        FormCreate();
+    else
+        CurrentGroup = kNoGroup;
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    waitForLoading();
+}
 
 void TForm1::buildWindow()
 {
@@ -101,6 +114,7 @@ void TForm1::buildWindow()
               Pictures::icon(Pictures::Tool::Edit), &TForm1::N5Click);
     N6 = item(menu1, "N6", QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_D),
               Pictures::icon(Pictures::Tool::Delete), &TForm1::N6Click);
+    NFind = item(menu1, "NFind", QStringLiteral("Найти..."), QKeySequence(Qt::CTRL | Qt::Key_F), {}, &TForm1::NFindClick);
     menu1->addSeparator()->setObjectName(QStringLiteral("N7"));
     N14 = item(menu1, "N14", QStringLiteral("Реиндексация базы"), {}, {}, &TForm1::N14Click);
     menu1->addSeparator()->setObjectName(QStringLiteral("N15"));
@@ -219,23 +233,12 @@ void TForm1::buildWindow()
 
 void TForm1::FormCreate()
 {
-    // The window is not shown yet, so the box stands alone.
-    RunShowingEngineErrors(prompts_, nullptr, [this] {
-        OpenGroups();
-        OpenAlbums();
-        OpenSongs();
-        SetSongCount(ClientDataSet2.RecordCount());
-        CurrentGroup = kNoGroup;
-        GroupListRefill(ClientDataSet1, ListBox1);
-        LinkTables();
-    }, [this] {
-        if (CurrentGroup.empty())
-            CurrentGroup = kNoGroup;
-    });
+    applyStart(store::OpenForStart(*this));
 }
 
 void TForm1::FormDestroy()
 {
+    waitForLoading();
     RunShowingEngineErrors(prompts_, nullptr, [this] { CloseTables(); });
 }
 
@@ -253,6 +256,13 @@ void TForm1::setVisible(bool visible)
             Form5->exec();
         if (QScreen* s = QGuiApplication::primaryScreen())
             move(s->availableGeometry().center() - rect().center());
+    }
+    // Not before the catalogue is in: the list would stand empty. The load shows it.
+    if (visible && loading_) {
+        if (!showWhenLoaded_)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        showWhenLoaded_ = true;
+        return;
     }
     QMainWindow::setVisible(visible);
 }

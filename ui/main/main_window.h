@@ -7,6 +7,12 @@
 
 #include <functional>
 #include <string>
+#include <memory>
+#include <thread>
+
+namespace store {
+struct StartResult;
+}
 
 class QAction;
 class QComboBox;
@@ -28,6 +34,7 @@ class TForm5;
 class TForm6;
 class TForm7;
 class TForm8;
+class TSearchForm;
 
 inline const QString kMainCaption = QStringLiteral("Strumbook 1.4 Final");
 inline const char* const kNoGroup = "no";
@@ -37,7 +44,16 @@ class TForm1 : public QMainWindow, public store::Catalogue {
 public:
     // Opens or creates the catalogue in `appDir` (ending with a separator) and fills the list.
     TForm1(Prompts& prompts, const std::string& appDir, QWidget* parent = nullptr);
+    // When the catalogue is read: at once, as above, or later by LoadCatalogueInBackground.
+    enum class Load { Now, InBackground };
+    TForm1(Prompts& prompts, const std::string& appDir, Load load, QWidget* parent = nullptr);
     ~TForm1() override;
+
+    // Reads the catalogue on a worker thread; the window thread takes the finished tables over,
+    // fills the list and shows a pending main window. `beforeReading` runs first on the worker.
+    void LoadCatalogueInBackground(std::function<void()> beforeReading = {});
+    // True from LoadCatalogueInBackground until the window thread has taken the tables.
+    bool CatalogueLoading() const { return loading_; }
 
     Prompts& prompts() const { return prompts_; }
 
@@ -113,6 +129,14 @@ public:
     // Shows the song text window for the song the songs table stands on.
     void OpenSongTextFor(const QString& title);
 
+    // "Найти..." (Ctrl+F): the search window, made at its first use; it goes to the song chosen.
+    QAction* NFind = nullptr;
+    TSearchForm* FormSearch = nullptr;
+    void NFindClick();
+    // Enters the song's group as a double click does and selects the song, the panel showing it;
+    // with `openText` also opens its text window as a double click on it does.
+    void ShowFoundSong(const std::string& group, const std::string& title, bool openText);
+
     void ListBox1Click();
     void ListBox1DblClick();
     void ListBox1KeyPress(int character);
@@ -129,8 +153,17 @@ private:
     // Runs a handler, showing an engine error in an error box instead of letting it escape.
     void guarded(const std::function<void()>& handler);
 
+    // The window half of the start: the count, the group list, and the message of a failure.
+    void applyStart(const store::StartResult& result);
+    void finishLoading();
+    void waitForLoading();
+
     Prompts& prompts_;
     bool shownOnce_ = false;
+    bool loading_ = false;
+    bool showWhenLoaded_ = false;
+    std::thread loader_;
+    std::unique_ptr<store::StartResult> loaded_;
 };
 
 } // namespace ui

@@ -1,0 +1,50 @@
+#include "app/start.h"
+
+#include "app/application.h"
+#include "app/termination.h"
+#include "store/catalogue_lock.h"
+#include "ui/common/prompts.h"
+#include "ui/main/main_window.h"
+
+#include <QApplication>
+
+#include <csignal>
+
+namespace app {
+
+Start::Start(std::string appDir, QString runtimeDir) : appDir_(std::move(appDir)), instance_(std::move(runtimeDir))
+{
+    // Past a file-size limit a write then fails with EFBIG, which the writer reports.
+    std::signal(SIGXFSZ, SIG_IGN);
+    userFirst_ = instance_.TryAcquire();
+    first_ = userFirst_ && instance_.HoldCatalogue(appDir_);
+    // Nobody else can be saving into a folder we hold.
+    if (first_)
+        store::RemoveLeftoverTemporaries(instance_.Catalogue());
+}
+
+int Start::WakeRunning(int argc, char** argv)
+{
+    QCoreApplication core(argc, argv);
+    if (!userFirst_)
+        instance_.AskRunningToShow();
+    else // ours is free, so the holder runs in another environment (or is not ours at all)
+        instance_.AskCatalogueHolderToShow(appDir_);
+    return 0;
+}
+
+int Start::Run()
+{
+    GracefulTermination termination;
+    ui::QtPrompts prompts;
+    Windows windows(prompts, appDir_, CatalogueLoad::InBackground);
+    instance_.Listen([&windows] { windows.BringMainWindowForward(); });
+    // Shows the about window at once; the main window follows when the catalogue is in.
+    windows.main().show();
+    // A stop asked for while the about window greeted the user has left that loop already.
+    const int rc = GracefulTermination::Requested() ? 0 : QApplication::exec();
+    windows.main().FormDestroy();
+    return rc;
+}
+
+} // namespace app

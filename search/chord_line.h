@@ -1,4 +1,0 @@
-#pragma once
-// The search's chord lines are the chords room's.
-
-#include "chords/chords.h"

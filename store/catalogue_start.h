@@ -1,0 +1,23 @@
+#pragma once
+// The table half of the program's start: open or create the three catalogue tables, count the
+// songs, link the details to the groups. Runs on any one thread while nobody else touches them.
+
+#include "store/catalogue.h"
+
+#include <exception>
+
+namespace store {
+
+// What opening the catalogue at start came to.
+struct StartResult {
+    bool opened = false;        // the three tables are open: the count is known
+    int songCount = 0;          // songs of the whole catalogue, counted before the link
+    std::exception_ptr failure; // what stopped the start (an EngineError, usually); null when nothing did
+};
+
+// Opens the groups, albums and songs tables in that order (each missing file created empty),
+// counts every song, then links songs and albums to the groups. Never throws: a failure stops
+// the sequence where it occurs and is handed back.
+StartResult OpenForStart(Catalogue& catalogue);
+
+} // namespace store

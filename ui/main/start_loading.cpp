@@ -1,0 +1,80 @@
+// The main window's start: the tables are read (at once, or on a worker thread while the about
+// window greets the user) and the window thread then fills the count and the group list.
+#include "ui/main/main_window.h"
+
+#include "store/catalogue_start.h"
+#include "ui/common/list_box.h"
+#include "ui/common/prompts.h"
+#include "ui/main/about_window.h"
+
+#include <QGuiApplication>
+
+namespace ui {
+
+void TForm1::applyStart(const store::StartResult& result)
+{
+    // Over the about window while it greets the user; otherwise the box stands alone, as the
+    // main window is not on the screen yet.
+    QWidget* boxParent = Form5 && Form5->isVisible() ? static_cast<QWidget*>(Form5) : nullptr;
+    RunShowingEngineErrors(prompts_, boxParent, [&] {
+        if (result.opened) {
+            SetSongCount(result.songCount);
+            CurrentGroup = kNoGroup;
+            if (ClientDataSet1.Active())
+                GroupListRefill(ClientDataSet1, ListBox1);
+        }
+        if (result.failure)
+            std::rethrow_exception(result.failure);
+    }, [this] {
+        if (CurrentGroup.empty())
+            CurrentGroup = kNoGroup;
+    });
+}
+
+void TForm1::LoadCatalogueInBackground(std::function<void()> beforeReading)
+{
+    if (loading_)
+        return;
+    loading_ = true;
+    loaded_ = std::make_unique<store::StartResult>();
+    // Until the window thread takes the result, only the worker touches the tables: the main
+    // window is not shown while loading_, so none of its commands can run.
+    loader_ = std::thread([this, beforeReading = std::move(beforeReading)] {
+        if (beforeReading)
+            beforeReading();
+        *loaded_ = store::OpenForStart(*this);
+        QMetaObject::invokeMethod(this, [this] { finishLoading(); }, Qt::QueuedConnection);
+    });
+}
+
+void TForm1::finishLoading()
+{
+    if (!loading_)
+        return; // the program ended first and took the tables back itself
+    if (loader_.joinable())
+        loader_.join();
+    loading_ = false;
+    const bool show = showWhenLoaded_;
+    showWhenLoaded_ = false;
+    if (show)
+        QGuiApplication::restoreOverrideCursor();
+    const std::unique_ptr<store::StartResult> result = std::move(loaded_);
+    applyStart(*result);
+    if (show)
+        setVisible(true);
+}
+
+void TForm1::waitForLoading()
+{
+    if (loader_.joinable())
+        loader_.join();
+    if (loading_) {
+        loading_ = false;
+        if (showWhenLoaded_)
+            QGuiApplication::restoreOverrideCursor();
+        showWhenLoaded_ = false;
+        loaded_.reset();
+    }
+}
+
+} // namespace ui
