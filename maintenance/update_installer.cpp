@@ -3,17 +3,9 @@
 #include "maintenance/update_file.h"
 #include "store/codepage.h"
 
-#include <unordered_map>
-#include <unordered_set>
-#include <vector>
-
 namespace maint {
 
 namespace {
-
-// Texts of the catalogue's songs by their joined Groop+Soong key, in table order. The pointers
-// refer to the engine's stored values, which stay in place while records are only added.
-using SongsByKey = std::unordered_map<std::string, std::vector<const std::string*>>;
 
 std::string joined(const std::string& a, const std::string& b)
 {
@@ -26,6 +18,106 @@ std::string joined(const std::string& a, const std::string& b)
 
 } // namespace
 
+SongInstaller::SongInstaller(store::Catalogue& catalogue, const Progress& progress)
+    : catalogue_(catalogue), progress_(progress)
+{
+    store::TClientDataSet& groups = catalogue.ClientDataSet1;
+    store::TClientDataSet& songs = catalogue.ClientDataSet2;
+    store::TClientDataSet& albums = catalogue.ClientDataSet3;
+
+    // One pass over each table stands in for the per-record scans: the scans only ask "is there
+    // an equal key", except the song scan, which also needs the texts in table order.
+    {
+        const int g = groups.FieldByName("Groop").Index();
+        for (groups.First(); !groups.Eof(); groups.Next())
+            groupNames_.insert(groups.Fields(g).AsString());
+    }
+    {
+        const int g = albums.FieldByName("Groop").Index();
+        const int a = albums.FieldByName("Alboom").Index();
+        for (albums.First(); !albums.Eof(); albums.Next())
+            albumKeys_.insert(joined(albums.Fields(g).AsString(), albums.Fields(a).AsString()));
+    }
+    sg_ = songs.FieldByName("Groop").Index();
+    ss_ = songs.FieldByName("Soong").Index();
+    sa_ = songs.FieldByName("Alboom").Index();
+    sy_ = songs.FieldByName("Style").Index();
+    sr_ = songs.FieldByName("Year").Index();
+    st_ = songs.FieldByName("Text").Index();
+    for (songs.First(); !songs.Eof(); songs.Next())
+        songKeys_[joined(songs.Fields(sg_).AsString(), songs.Fields(ss_).AsString())].push_back(&songs.Fields(st_).AsString());
+}
+
+bool SongInstaller::Install(const SongValues& u, bool addAlbum)
+{
+    store::TClientDataSet& groups = catalogue_.ClientDataSet1;
+    store::TClientDataSet& songs = catalogue_.ClientDataSet2;
+    store::TClientDataSet& albums = catalogue_.ClientDataSet3;
+
+    // Group.
+    progress_.max(2, groups.RecordCount());
+    progress_.progress(2, groups.RecordCount());
+    if (!groupNames_.contains(u.group)) {
+        groups.Insert();
+        groups.FieldByName("Groop").SetAsString(u.group);
+        groups.Post();
+        groupNames_.insert(groups.FieldByName("Groop").AsString());
+    }
+
+    // Album.
+    if (addAlbum) {
+        progress_.max(2, albums.RecordCount());
+        progress_.progress(2, albums.RecordCount());
+        if (!albumKeys_.contains(joined(u.group, u.album))) {
+            albums.Insert();
+            albums.FieldByName("Groop").SetAsString(u.group);
+            albums.FieldByName("Alboom").SetAsString(u.album);
+            albums.FieldByName("Year").SetAsString(u.year);
+            albums.Post();
+            albumKeys_.insert(joined(albums.FieldByName("Groop").AsString(), albums.FieldByName("Alboom").AsString()));
+        }
+    }
+
+    // Song. The scan with suffix s meets, in table order, the songs keyed Groop+Soong+s: an
+    // equal text notes a duplicate, the first other text restarts the scan with the next suffix.
+    progress_.max(2, songs.RecordCount());
+    std::string suffix;
+    int n = 1;
+    bool duplicate = false;
+    for (;;) {
+        bool restarted = false;
+        auto it = songKeys_.find(joined(u.group, u.title) + suffix);
+        if (it != songKeys_.end()) {
+            for (const std::string* text : it->second) {
+                if (*text == u.text) {
+                    duplicate = true;
+                } else {
+                    suffix = " VER." + std::to_string(n++);
+                    progress_.progress(2, 0);
+                    restarted = true;
+                    break;
+                }
+            }
+        }
+        if (!restarted)
+            break;
+    }
+    progress_.progress(2, songs.RecordCount());
+    if (duplicate)
+        return false;
+
+    songs.Insert();
+    songs.Fields(sg_).SetAsString(u.group);
+    songs.Fields(ss_).SetAsString(u.title + suffix);
+    songs.Fields(sa_).SetAsString(u.album);
+    songs.Fields(sy_).SetAsString(u.style);
+    songs.Fields(sr_).SetAsString(u.year);
+    songs.Fields(st_).SetAsString(u.text);
+    songs.Post();
+    songKeys_[joined(songs.Fields(sg_).AsString(), songs.Fields(ss_).AsString())].push_back(&songs.Fields(st_).AsString());
+    return true;
+}
+
 InstallResult InstallUpdate(store::Catalogue& catalogue, store::TClientDataSet& update,
                             const std::string& fileName, const Progress& progress)
 {
@@ -36,32 +128,7 @@ InstallResult InstallUpdate(store::Catalogue& catalogue, store::TClientDataSet& 
     }
     progress.label(ProgressLabelText());
 
-    store::TClientDataSet& groups = catalogue.ClientDataSet1;
-    store::TClientDataSet& songs = catalogue.ClientDataSet2;
-    store::TClientDataSet& albums = catalogue.ClientDataSet3;
-
-    // One pass over each table stands in for the per-record scans: the scans only ask "is there
-    // an equal key", except the song scan, which also needs the texts in table order.
-    std::unordered_set<std::string> groupNames;
-    {
-        const int g = groups.FieldByName("Groop").Index();
-        for (groups.First(); !groups.Eof(); groups.Next())
-            groupNames.insert(groups.Fields(g).AsString());
-    }
-    std::unordered_set<std::string> albumKeys;
-    {
-        const int g = albums.FieldByName("Groop").Index();
-        const int a = albums.FieldByName("Alboom").Index();
-        for (albums.First(); !albums.Eof(); albums.Next())
-            albumKeys.insert(joined(albums.Fields(g).AsString(), albums.Fields(a).AsString()));
-    }
-    SongsByKey songKeys;
-    const int sg = songs.FieldByName("Groop").Index();
-    const int ss = songs.FieldByName("Soong").Index();
-    const int st = songs.FieldByName("Text").Index();
-    for (songs.First(); !songs.Eof(); songs.Next())
-        songKeys[joined(songs.Fields(sg).AsString(), songs.Fields(ss).AsString())].push_back(&songs.Fields(st).AsString());
-
+    SongInstaller installer(catalogue, progress);
     const int ug = update.FieldByName("Groop").Index();
     const int us = update.FieldByName("Soong").Index();
     const int ua = update.FieldByName("Alboom").Index();
@@ -72,73 +139,13 @@ InstallResult InstallUpdate(store::Catalogue& catalogue, store::TClientDataSet& 
     int handled = 0;
     for (update.First(); !update.Eof(); update.Next()) {
         progress.paint();
-        const std::string uGroup = update.Fields(ug).AsString();
-        const std::string uTitle = update.Fields(us).AsString();
-        const std::string uAlbum = update.Fields(ua).AsString();
-        const std::string uText = update.Fields(ut).AsString();
-
-        // Group.
-        progress.max(2, groups.RecordCount());
-        progress.progress(2, groups.RecordCount());
-        if (!groupNames.contains(uGroup)) {
-            groups.Insert();
-            groups.FieldByName("Groop").SetAsString(uGroup);
-            groups.Post();
-            groupNames.insert(groups.FieldByName("Groop").AsString());
-        }
-
-        // Album.
-        progress.max(2, albums.RecordCount());
-        progress.progress(2, albums.RecordCount());
-        if (!albumKeys.contains(joined(uGroup, uAlbum))) {
-            albums.Insert();
-            albums.FieldByName("Groop").SetAsString(uGroup);
-            albums.FieldByName("Alboom").SetAsString(uAlbum);
-            albums.FieldByName("Year").SetAsString(update.Fields(ur).AsString());
-            albums.Post();
-            albumKeys.insert(joined(albums.FieldByName("Groop").AsString(), albums.FieldByName("Alboom").AsString()));
-        }
-
-        // Song. The scan with suffix s meets, in table order, the songs keyed Groop+Soong+s: an
-        // equal text notes a duplicate, the first other text restarts the scan with the next suffix.
-        progress.max(2, songs.RecordCount());
-        std::string suffix;
-        int n = 1;
-        bool duplicate = false;
-        for (;;) {
-            bool restarted = false;
-            auto it = songKeys.find(joined(uGroup, uTitle) + suffix);
-            if (it != songKeys.end()) {
-                for (const std::string* text : it->second) {
-                    if (*text == uText) {
-                        duplicate = true;
-                    } else {
-                        suffix = " VER." + std::to_string(n++);
-                        progress.progress(2, 0);
-                        restarted = true;
-                        break;
-                    }
-                }
-            }
-            if (!restarted)
-                break;
-        }
-        progress.progress(2, songs.RecordCount());
-
-        if (duplicate) {
-            ++result.skipped;
-        } else {
-            songs.Insert();
-            songs.Fields(sg).SetAsString(uGroup);
-            songs.Fields(ss).SetAsString(uTitle + suffix);
-            songs.FieldByName("Alboom").SetAsString(uAlbum);
-            songs.FieldByName("Style").SetAsString(update.Fields(uy).AsString());
-            songs.FieldByName("Year").SetAsString(update.Fields(ur).AsString());
-            songs.Fields(st).SetAsString(uText);
-            songs.Post();
-            songKeys[joined(songs.Fields(sg).AsString(), songs.Fields(ss).AsString())].push_back(&songs.Fields(st).AsString());
+        const SongValues song{update.Fields(ug).AsString(), update.Fields(us).AsString(),
+                              update.Fields(ua).AsString(), update.Fields(uy).AsString(),
+                              update.Fields(ur).AsString(), update.Fields(ut).AsString()};
+        if (installer.Install(song))
             ++result.installed;
-        }
+        else
+            ++result.skipped;
         progress.progress(1, ++handled);
     }
     return result;

@@ -5,8 +5,43 @@
 #include "store/catalogue.h"
 
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace maint {
+
+// One song as it goes into the catalogue (1251 text).
+struct SongValues {
+    std::string group, title, album, style, year, text;
+};
+
+// The installer's rules for one song at a time, shared by the update installer and the import of
+// song files: a missing group and album are added, a present song (group and title joined, and
+// text, equal) is skipped, a title present with another text gets the suffix " VER." + n. The
+// catalogue's songs and albums tables must be unlinked; its keys are read once, on construction,
+// and only this object may add records while it lives. Gauge 2 shows the table last searched.
+class SongInstaller {
+public:
+    explicit SongInstaller(store::Catalogue& catalogue, const Progress& progress = {});
+
+    // Installs `song` and returns true, or returns false when it is a present song. With
+    // `addAlbum` false the album step is left out (a song that names no album of its own).
+    // Engine errors propagate; records posted before stay posted.
+    bool Install(const SongValues& song, bool addAlbum = true);
+
+private:
+    // Texts of the catalogue's songs by their joined Groop+Soong key, in table order. The pointers
+    // refer to the engine's stored values, which stay in place while records are only added.
+    using SongsByKey = std::unordered_map<std::string, std::vector<const std::string*>>;
+
+    store::Catalogue& catalogue_;
+    Progress progress_;
+    std::unordered_set<std::string> groupNames_;
+    std::unordered_set<std::string> albumKeys_;
+    SongsByKey songKeys_;
+    int sg_, ss_, sa_, sy_, sr_, st_;
+};
 
 // Counts of one install run.
 struct InstallResult {

@@ -133,8 +133,9 @@ std::string Cp1251ToUtf8(std::string_view bytes)
     return out;
 }
 
-std::string Utf8ToCp1251(std::string_view utf8)
+std::string Utf8ToCp1251(std::string_view utf8, int* replaced)
 {
+    int unknown = 0;
     std::string out;
     out.reserve(utf8.size());
     const ReverseTable& rev = reverse();
@@ -150,13 +151,17 @@ std::string Utf8ToCp1251(std::string_view utf8)
         size_t n = decodeUtf8(utf8, i, cp);
         if (n == 0) {
             out.push_back('?');
+            ++unknown;
             ++i;
             continue;
         }
         int b = cp < 0x10000 ? rev.byteOf[cp] : -1;
         out.push_back(b < 0 ? '?' : static_cast<char>(b));
+        unknown += b < 0;
         i += n;
     }
+    if (replaced)
+        *replaced = unknown;
     return out;
 }
 

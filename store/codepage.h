@@ -16,8 +16,9 @@ int UnicodeToCp1251(char32_t cp);
 // 1251 bytes to UTF-8.
 std::string Cp1251ToUtf8(std::string_view bytes);
 
-// UTF-8 to 1251 bytes; a character without a 1251 byte (or a broken sequence) becomes '?'.
-std::string Utf8ToCp1251(std::string_view utf8);
+// UTF-8 to 1251 bytes; a character without a 1251 byte (or a broken sequence) becomes '?',
+// counted in `*replaced` when given.
+std::string Utf8ToCp1251(std::string_view utf8, int* replaced = nullptr);
 
 // True when the bytes form valid UTF-8.
 bool IsValidUtf8(std::string_view bytes);

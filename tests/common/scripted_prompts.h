@@ -26,6 +26,10 @@ public:
     std::deque<bool> printAnswers;
     std::deque<std::optional<QFont>> fontAnswers;
     std::vector<ui::FileDialogSettings> fileDialogs;
+    std::deque<std::optional<QStringList>> filesAnswers; // for multi-file open dialogs
+    std::deque<std::optional<QString>> folderAnswers;    // for folder dialogs
+    std::deque<std::optional<QString>> textAnswers;      // for one-line questions
+    QStringList asked;                                   // the labels of the one-line questions
     // Runs while a box is "open", so a test can look at the windows behind it.
     std::function<void(const AskedMessage&)> onMessage;
 
@@ -67,6 +71,21 @@ public:
         return a;
     }
 
+    std::optional<QStringList> OpenFiles(QWidget*, const ui::FileDialogSettings& s) override
+    {
+        fileDialogs.push_back(s);
+        return next(filesAnswers, "unanswered multi-file dialog");
+    }
+    std::optional<QString> ChooseFolder(QWidget*, const QString&, const QString&) override
+    {
+        return next(folderAnswers, "unanswered folder dialog");
+    }
+    std::optional<QString> AskText(QWidget*, const QString&, const QString& label) override
+    {
+        asked << label;
+        return next(textAnswers, "unanswered question: " + label.toStdString());
+    }
+
     // The texts of every message so far, in order.
     QStringList texts() const
     {
@@ -77,6 +96,17 @@ public:
     }
 
 private:
+    template <typename T>
+    static T next(std::deque<T>& queue, const std::string& what)
+    {
+        if (queue.empty()) {
+            ADD_FAILURE() << what;
+            return T{};
+        }
+        T a = queue.front();
+        queue.pop_front();
+        return a;
+    }
     std::optional<QString> file(const ui::FileDialogSettings& s)
     {
         fileDialogs.push_back(s);

@@ -1,8 +1,13 @@
 #include "ui/common/prompts.h"
 
+#include "controls/xpbutton.h"
+#include "controls/xpedit.h"
 #include "store/dataset.h"
+#include "ui/common/fonts.h"
 
+#include <QDialog>
 #include <QFileDialog>
+#include <QLabel>
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -120,6 +125,55 @@ std::optional<QFont> QtPrompts::Font(QWidget* parent, const QFont& initial)
     if (!ok)
         return std::nullopt;
     return font;
+}
+
+std::optional<QStringList> QtPrompts::OpenFiles(QWidget* parent, const FileDialogSettings& settings)
+{
+    QFileDialog dialog(parent, QString(), settings.initialDir, ToolkitFilter(settings.filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles();
+}
+
+std::optional<QString> QtPrompts::ChooseFolder(QWidget* parent, const QString& caption, const QString& initialDir)
+{
+    const QString folder = QFileDialog::getExistingDirectory(parent, caption, initialDir,
+                                                             QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    if (folder.isEmpty())
+        return std::nullopt;
+    return folder;
+}
+
+std::optional<QString> QtPrompts::AskText(QWidget* parent, const QString& caption, const QString& label)
+{
+    // Laid out like the new group dialog: a flat edit over two flat buttons.
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("AskText"));
+    dialog.setWindowTitle(caption);
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    dialog.setFixedSize(375, 112);
+    dialog.setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
+    auto* text = new QLabel(label, &dialog);
+    text->setGeometry(31, 10, 313, 16);
+    auto* edit = new TXPEdit(&dialog);
+    edit->setObjectName(QStringLiteral("XPEdit1"));
+    edit->setGeometry(31, 30, 313, 19);
+    edit->setMaxLength(100);
+    auto* ok = new TXPButton(QStringLiteral("OK"), &dialog);
+    ok->setObjectName(QStringLiteral("XPButton1"));
+    ok->setGeometry(106, 72, 75, 25);
+    auto* cancel = new TXPButton(QStringLiteral("Отмена"), &dialog);
+    cancel->setObjectName(QStringLiteral("XPButton2"));
+    cancel->setGeometry(194, 72, 75, 25);
+    QObject::connect(ok, &TXPButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(cancel, &TXPButton::clicked, &dialog, &QDialog::reject);
+    edit->setFocus();
+    if (dialog.exec() != QDialog::Accepted || edit->text().trimmed().isEmpty())
+        return std::nullopt;
+    return edit->text().trimmed();
 }
 
 } // namespace ui

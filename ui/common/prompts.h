@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -41,6 +42,18 @@ public:
     virtual bool Print(QWidget* parent, QPrinter& printer) = 0;
     // Font dialog preset with `initial`; the chosen font, or nothing when cancelled.
     virtual std::optional<QFont> Font(QWidget* parent, const QFont& initial) = 0;
+    // Open dialog choosing one or more existing files; nothing when cancelled.
+    virtual std::optional<QStringList> OpenFiles(QWidget*, const FileDialogSettings&) { return std::nullopt; }
+    // Folder dialog starting in `initialDir`; nothing when cancelled.
+    virtual std::optional<QString> ChooseFolder(QWidget*, const QString& /*caption*/, const QString& /*initialDir*/)
+    {
+        return std::nullopt;
+    }
+    // A small dialog asking for one line of text under `label`; nothing when cancelled.
+    virtual std::optional<QString> AskText(QWidget*, const QString& /*caption*/, const QString& /*label*/)
+    {
+        return std::nullopt;
+    }
 
     void Warning(QWidget* parent, const QString& text) { Message(parent, MessageKind::Warning, text, MessageButtons::Ok); }
     void Information(QWidget* parent, const QString& text) { Message(parent, MessageKind::Information, text, MessageButtons::Ok); }
@@ -60,6 +73,9 @@ public:
     std::optional<QString> SaveFile(QWidget* parent, const FileDialogSettings& settings) override;
     bool Print(QWidget* parent, QPrinter& printer) override;
     std::optional<QFont> Font(QWidget* parent, const QFont& initial) override;
+    std::optional<QStringList> OpenFiles(QWidget* parent, const FileDialogSettings& settings) override;
+    std::optional<QString> ChooseFolder(QWidget* parent, const QString& caption, const QString& initialDir) override;
+    std::optional<QString> AskText(QWidget* parent, const QString& caption, const QString& label) override;
 };
 
 // Runs a window's handler; an engine error stops it and its text is shown in an error box over

@@ -8,6 +8,7 @@
 #include "ui/common/prompts.h"
 #include "ui/common/status_bar.h"
 #include "ui/common/menu_command.h"
+#include "ui/exchange/exchange_commands.h"
 #include "ui/main/about_window.h"
 
 #include "store/catalogue_start.h"
@@ -123,6 +124,7 @@ void TForm1::buildWindow()
     menu11->setObjectName(QStringLiteral("N11"));
     N12 = item(menu11, "N12", QStringLiteral("Установить обновление из файла"), {}, {}, &TForm1::N12Click);
     N13 = item(menu11, "N13", QStringLiteral("Создать обновление"), {}, {}, &TForm1::N13Click);
+    AddExchangeItems(*this, menu11);
     QMenu* menu9 = menuBar()->addMenu(QStringLiteral("Справка"));
     menu9->setObjectName(QStringLiteral("N9"));
     N10 = item(menu9, "N10", QStringLiteral("О Программе"), QKeySequence(Qt::Key_F1),

@@ -6,6 +6,7 @@
 #include "ui/common/menu_command.h"
 #include "ui/common/pictures.h"
 #include "ui/common/prompts.h"
+#include "ui/common/save_file.h"
 #include "ui/common/status_bar.h"
 #include "ui/main/main_window.h"
 #include "ui/text/code_page.h"
@@ -21,7 +22,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTextCursor>
@@ -49,14 +49,13 @@ QString withTxtExtension(const QString& name)
     return stem + QStringLiteral(".txt");
 }
 
-// Group, hyphen, title; a slash in either would name a folder, so it becomes "_".
-QString songFileStem(const std::string& group, const QString& title)
+} // namespace
+
+QString SongFileStem(const std::string& group, const QString& title)
 {
     QString stem = ToQ(group) + QLatin1Char('-') + title;
     return stem.replace(QLatin1Char('/'), QLatin1Char('_'));
 }
-
-} // namespace
 
 TForm2::TForm2(TForm1& form1, QWidget* parent) : QDialog(parent), form1_(form1)
 {
@@ -113,6 +112,8 @@ void TForm2::buildWindow()
     separator(action, "N13");
     N4 = item(action, "N4", QStringLiteral("Закрыть"), QKeySequence(Qt::Key_Escape),
               Pictures::icon(Pictures::Tool::Close), &TForm2::N4Click);
+    separator(action, "N18");
+    Export1 = item(action, "Export1", QStringLiteral("Экспорт..."), {}, {}, &TForm2::Export1Click);
 
     QMenu* font = MainMenu1->addMenu(QStringLiteral("Шрифт"));
     font->setObjectName(QStringLiteral("N8"));
@@ -336,25 +337,15 @@ void TForm2::N6Click()
     FileDialogSettings settings;
     settings.filter = QStringLiteral("Текстовые файлы|*.txt");
     settings.initialDir = QString::fromStdString(form1_.AppDir);
-    settings.fileName = songFileStem(form1_.CurrentGroup, windowTitle()) + QStringLiteral(".txt");
+    settings.fileName = SongFileStem(form1_.CurrentGroup, windowTitle()) + QStringLiteral(".txt");
     const std::optional<QString> chosen = prompts().SaveFile(this, settings);
     if (!chosen || chosen->isEmpty())
         return;
     const QString path = withTxtExtension(*chosen);
-    const std::string bytes = FromQ(MemoText(*Memo1));
     // Written beside the target and renamed over it, so a failed write leaves the old file whole.
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    // Unbuffered, so a short write shows in write() rather than in a flush that commit() may not heed.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        prompts().Error(this, QStringLiteral("Не удалось создать файл \"%1\".").arg(path));
-        return;
-    }
-    const bool written = file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
-    if (!written || !file.flush() || !file.commit()) {
-        file.cancelWriting();
-        prompts().Error(this, QStringLiteral("Не удалось записать файл \"%1\".").arg(path));
-    }
+    const SaveOutcome outcome = WriteFileBeside(path, FromQ(MemoText(*Memo1)));
+    if (outcome != SaveOutcome::Saved)
+        prompts().Error(this, SaveFailureText(outcome, path));
 }
 
 void TForm2::N7Click()
@@ -362,7 +353,7 @@ void TForm2::N7Click()
     QPrinter printer(QPrinter::HighResolution);
     printer.setCopyCount(1);
     // The job's name in the printer queue, and the name a PDF file is proposed under.
-    printer.setDocName(songFileStem(form1_.CurrentGroup, windowTitle()));
+    printer.setDocName(SongFileStem(form1_.CurrentGroup, windowTitle()));
     if (!prompts().Print(this, printer))
         return;
     PrintChannel channel(printer);

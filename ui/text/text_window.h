@@ -24,6 +24,9 @@ class TDBMemo;
 class TForm1;
 class TStatusBar;
 
+// The name a song's file is proposed under: group, hyphen, title ("/" made "_"), no extension.
+QString SongFileStem(const std::string& group, const QString& title);
+
 class TForm2 : public QDialog {
     Q_OBJECT
 public:
@@ -65,6 +68,8 @@ public:
     QToolButton* ToolButton7 = nullptr; // Печать
     QToolButton* ToolButton6 = nullptr; // Закрыть
 
+    QAction* Export1 = nullptr; // Экспорт...
+
     // The chords menu: moves the shown song up or down by semitones.
     QMenu* Chords1 = nullptr;          // Аккорды
     QAction* ChordsUp1 = nullptr;      // Выше на полтона
@@ -87,6 +92,8 @@ public:
     void N15Click();
     // The close request, run by every way of closing the window.
     void FormClose();
+    // What is shown, as a UTF-8 text or ChordPro file (text_window_export.cpp).
+    void Export1Click();
     // Transposition: up or down a semitone, or back to the key the text was in.
     void ChordsUp1Click();
     void ChordsDown1Click();

@@ -1,0 +1,372 @@
+#include "cli/cli.h"
+
+#include "chords/chords.h"
+#include "exchange/export.h"
+#include "exchange/import.h"
+#include "search/search.h"
+#include "store/catalogue.h"
+#include "store/catalogue_lock.h"
+#include "store/codepage.h"
+#include "ui/common/fonts.h"
+#include "ui/common/save_file.h"
+#include "ui/exchange/songbook_pdf.h"
+
+#include <QGuiApplication>
+
+#include <charconv>
+#include <filesystem>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace cli {
+
+namespace {
+
+constexpr const char* kProgram = "strumbook-cli";
+
+// A failure to report on the error stream with exit code 1.
+struct Failure {
+    std::string message;
+};
+// Wrong use: reported with a pointer to --help, exit code 2.
+struct WrongUse {
+    std::string message;
+};
+
+std::string quoted(const std::string& s) { return "«" + s + "»"; }
+
+// Parsed arguments: positional ones in order, options by name ("--group" → value).
+struct Arguments {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> options;
+
+    std::optional<std::string> option(const std::string& name) const
+    {
+        auto it = options.find(name);
+        return it == options.end() ? std::nullopt : std::optional<std::string>(it->second);
+    }
+};
+
+Arguments parse(const std::vector<std::string>& args, size_t from, std::initializer_list<const char*> known)
+{
+    Arguments a;
+    for (size_t i = from; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+            a.positional.push_back(arg);
+            continue;
+        }
+        std::string name = arg;
+        std::optional<std::string> value;
+        if (const size_t eq = arg.find('='); eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+        }
+        bool ok = false;
+        for (const char* k : known)
+            ok = ok || name == k;
+        if (!ok)
+            throw WrongUse{"неизвестный параметр " + name};
+        if (!value) {
+            if (i + 1 >= args.size())
+                throw WrongUse{"после " + name + " нужно значение"};
+            value = args[++i];
+        }
+        a.options[name] = *value;
+    }
+    return a;
+}
+
+// The catalogue folder, ending with a separator, once its three files are seen there.
+std::string catalogueFolder(const std::string& path)
+{
+    std::string dir = path;
+    if (dir.empty())
+        dir = ".";
+    if (dir.back() != '/')
+        dir += '/';
+    std::error_code ec;
+    if (!fs::is_directory(path, ec))
+        throw Failure{"нет папки " + quoted(path) + "."};
+    for (const char* name : {store::kGroupsFile, store::kSongsFile, store::kAlbumsFile})
+        if (!fs::exists(dir + name, ec))
+            throw Failure{"в папке " + quoted(path) + " нет каталога: не найден файл " + name + "."};
+    return dir;
+}
+
+// The catalogue's tables, opened from their files and not linked: every record in view.
+std::unique_ptr<store::Catalogue> openCatalogue(const std::string& dir)
+{
+    auto cat = std::make_unique<store::Catalogue>();
+    cat->AppDir = dir;
+    cat->OpenGroups();
+    cat->OpenAlbums();
+    cat->OpenSongs();
+    return cat;
+}
+
+std::string fromUtf8(const std::string& s) { return store::Utf8ToCp1251(s); }
+std::string toUtf8(const std::string& s) { return store::Cp1251ToUtf8(s); }
+
+int import(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    const Arguments a = parse(args, 1, {"--group"});
+    if (a.positional.size() < 2)
+        throw WrongUse{"import: нужны КАТАЛОГ и хотя бы один ФАЙЛ или ПАПКА"};
+    const std::string dir = catalogueFolder(a.positional[0]);
+    store::CatalogueLock lock(dir);
+    if (lock.State() == store::FolderHold::HeldByOther)
+        throw Failure{"каталог " + quoted(a.positional[0])
+                      + " открыт программой Strumbook; закройте её и повторите."};
+    if (!lock.Held())
+        throw Failure{"не удаётся захватить каталог " + quoted(a.positional[0]) + ": " + lock.Error()};
+
+    std::unique_ptr<store::Catalogue> cat = openCatalogue(dir);
+    exchange::ImportOptions options;
+    options.group = fromUtf8(a.option("--group").value_or(""));
+    int total = 0;
+    int lastTenth = 0;
+    options.progress.setMax = [&total](int gauge, int value) {
+        if (gauge == 1)
+            total = value;
+    };
+    // Long runs say how far they have got, every tenth.
+    options.progress.setProgress = [&](int gauge, int value) {
+        if (gauge != 1 || total < 50)
+            return;
+        const int tenth = value * 10 / total;
+        if (tenth > lastTenth) {
+            lastTenth = tenth;
+            err << "Импорт: " << value << " из " << total << '\n' << std::flush;
+        }
+    };
+    const std::vector<std::string> sources(a.positional.begin() + 1, a.positional.end());
+    const exchange::ImportReport report = exchange::ImportFiles(*cat, sources, options);
+    cat->CloseTables();
+
+    out << exchange::ImportCountsText(report) << '\n';
+    if (const std::string notes = exchange::ImportNotesText(report); !notes.empty())
+        out << notes << '\n';
+    if (report.refused.empty())
+        return kSuccess;
+    err << exchange::ImportRefusedText(report) << '\n';
+    return kFailure;
+}
+
+void writeFile(const std::string& path, const std::string& bytes)
+{
+    const QString name = QString::fromStdString(path);
+    const ui::SaveOutcome outcome = ui::WriteFileBeside(name, bytes);
+    if (outcome != ui::SaveOutcome::Saved)
+        throw Failure{ui::SaveFailureText(outcome, name).toStdString()};
+}
+
+// The toolkit's fonts need its GUI application object; without a screen it draws offscreen.
+std::unique_ptr<QGuiApplication> guiApplication()
+{
+    if (QCoreApplication::instance())
+        return nullptr;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "strumbook-cli";
+    static char* argv[] = {name, nullptr};
+    auto app = std::make_unique<QGuiApplication>(argc, argv);
+    installFontSubstitutes();
+    return app;
+}
+
+// A name as stored, or as the dialogs store it (upper-cased), whichever the catalogue has.
+std::optional<std::string> findName(const std::vector<std::string>& names, const std::string& typed)
+{
+    for (const std::string& candidate : {typed, store::UpperText(typed)})
+        for (const std::string& n : names)
+            if (n == candidate)
+                return n;
+    return std::nullopt;
+}
+
+int exportSongs(const std::vector<std::string>& args, std::ostream& out)
+{
+    const Arguments a = parse(args, 1, {"--group", "--song", "--format", "--out"});
+    if (a.positional.size() != 1)
+        throw WrongUse{"export: нужен один КАТАЛОГ"};
+    const std::optional<std::string> group = a.option("--group");
+    const std::optional<std::string> format = a.option("--format");
+    const std::optional<std::string> target = a.option("--out");
+    if (!group || !format || !target)
+        throw WrongUse{"export: нужны --group, --format и --out"};
+    if (*format != "txt" && *format != "chordpro" && *format != "pdf")
+        throw WrongUse{"export: --format бывает txt, chordpro или pdf"};
+
+    std::unique_ptr<store::Catalogue> cat = openCatalogue(catalogueFolder(a.positional[0]));
+    std::vector<std::string> groups;
+    for (cat->ClientDataSet1.First(); !cat->ClientDataSet1.Eof(); cat->ClientDataSet1.Next())
+        groups.push_back(cat->ClientDataSet1.FieldByName("Groop").AsString());
+    const std::optional<std::string> stored = findName(groups, fromUtf8(*group));
+    if (!stored)
+        throw Failure{"в каталоге нет группы " + quoted(*group) + "."};
+    std::vector<maint::SongValues> songs = exchange::GroupSongs(cat->ClientDataSet2, *stored);
+    if (const std::optional<std::string> song = a.option("--song")) {
+        std::vector<std::string> titles;
+        for (const maint::SongValues& s : songs)
+            titles.push_back(s.title);
+        const std::optional<std::string> title = findName(titles, fromUtf8(*song));
+        if (!title)
+            throw Failure{"в группе " + quoted(toUtf8(*stored)) + " нет песни " + quoted(*song) + "."};
+        std::erase_if(songs, [&](const maint::SongValues& s) { return s.title != *title; });
+        songs.resize(1);
+    }
+
+    if (*format == "pdf") {
+        const std::unique_ptr<QGuiApplication> app = guiApplication();
+        const QByteArray pdf = ui::SongbookPdf(*stored, songs);
+        writeFile(*target, std::string(pdf.constData(), static_cast<size_t>(pdf.size())));
+        out << "Записан песенник " << quoted(*target) << ": песен " << songs.size() << ".\n";
+        return kSuccess;
+    }
+    auto bytes = [&format](const maint::SongValues& s) {
+        return *format == "txt" ? exchange::TextFileBytes(s.text) : exchange::ChordProFileBytes(s);
+    };
+    if (a.option("--song")) {
+        writeFile(*target, bytes(songs.front()));
+        out << "Записан файл " << quoted(*target) << ".\n";
+        return kSuccess;
+    }
+    std::error_code ec;
+    fs::create_directories(*target, ec);
+    if (!fs::is_directory(*target, ec))
+        throw Failure{"не удалось создать папку " + quoted(*target) + "."};
+    const std::vector<std::string> names = exchange::SongFileNames(songs, *format == "txt" ? ".txt" : ".cho");
+    for (size_t i = 0; i < songs.size(); ++i)
+        writeFile((fs::path(*target) / names[i]).string(), bytes(songs[i]));
+    out << "Записано файлов: " << songs.size() << " в папку " << quoted(*target) << ".\n";
+    return kSuccess;
+}
+
+int searchSongs(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    const Arguments a = parse(args, 1, {});
+    if (a.positional.size() < 2)
+        throw WrongUse{"search: нужны КАТАЛОГ и СЛОВА"};
+    std::unique_ptr<store::Catalogue> cat = openCatalogue(catalogueFolder(a.positional[0]));
+    std::string query;
+    for (size_t i = 1; i < a.positional.size(); ++i)
+        query += (i > 1 ? " " : "") + a.positional[i];
+    const std::vector<search::Hit> hits = search::Find(cat->ClientDataSet2, fromUtf8(query));
+    for (const search::Hit& hit : hits)
+        out << toUtf8(search::HitText(hit)) << '\n';
+    if (hits.empty())
+        err << "Ничего не найдено.\n";
+    return kSuccess;
+}
+
+// Splits text after each line break, keeping the breaks.
+std::vector<std::string> linesWithBreaks(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            lines.push_back(text.substr(start, i + 1 - start));
+            start = i + 1;
+        }
+    }
+    if (start < text.size())
+        lines.push_back(text.substr(start));
+    return lines;
+}
+
+int transpose(const std::vector<std::string>& args, std::istream& in, std::ostream& out)
+{
+    const Arguments a = parse(args, 1, {});
+    if (a.positional.size() != 1)
+        throw WrongUse{"transpose: нужно одно число ШАГИ"};
+    std::string steps = a.positional[0];
+    if (!steps.empty() && steps.front() == '+')
+        steps.erase(0, 1);
+    int semitones = 0;
+    const auto [end, ec] = std::from_chars(steps.data(), steps.data() + steps.size(), semitones);
+    if (steps.empty() || ec != std::errc() || end != steps.data() + steps.size())
+        throw WrongUse{"transpose: ШАГИ — целое число полутонов, например 2 или -3"};
+
+    const std::string input(std::istreambuf_iterator<char>(in), {});
+    // Line by line in 1251; a line the code page cannot hold whole keeps its own bytes unless
+    // the move changes it.
+    const std::vector<std::string> original = linesWithBreaks(input);
+    std::string text;
+    for (const std::string& line : original)
+        text += fromUtf8(line);
+    const std::vector<std::string> moved = linesWithBreaks(chords::transpose(text, semitones));
+    const std::vector<std::string> before = linesWithBreaks(text);
+    for (size_t i = 0; i < moved.size(); ++i) {
+        const bool kept = i < before.size() && i < original.size() && moved[i] == before[i];
+        out << (kept ? original[i] : toUtf8(moved[i]));
+    }
+    return kSuccess;
+}
+
+} // namespace
+
+std::string UsageText()
+{
+    return "Использование:\n"
+           "  strumbook-cli import КАТАЛОГ ФАЙЛ|ПАПКА... [--group ГРУППА]\n"
+           "  strumbook-cli export КАТАЛОГ --group ГРУППА [--song НАЗВАНИЕ] --format txt|chordpro|pdf --out ПУТЬ\n"
+           "  strumbook-cli search КАТАЛОГ СЛОВА...\n"
+           "  strumbook-cli transpose ШАГИ\n"
+           "  strumbook-cli --help\n"
+           "\n"
+           "КАТАЛОГ — папка с файлами каталога Groop.xml, Soong.xml и AlboomList.xml.\n"
+           "\n"
+           "import     добавляет песни из текстовых файлов (.txt) и файлов ChordPro (.cho, .chopro, .crd, .pro),\n"
+           "           из папки — все такие файлы в ней, без вложенных папок. Песни добавляются по правилам\n"
+           "           установки обновления; файлу, в котором группа не указана, её даёт --group.\n"
+           "           Каталог, открытый программой Strumbook, не изменяется.\n"
+           "export     пишет песни группы (с --song — одну песню) как текст UTF-8 (txt), ChordPro (chordpro)\n"
+           "           или песенник PDF (pdf). Для txt и chordpro без --song ПУТЬ — папка, по файлу на песню.\n"
+           "search     находит песни, в названии, группе или тексте которых есть все СЛОВА.\n"
+           "transpose  переносит аккорды текста со стандартного ввода на ШАГИ полутонов (например, 2 или -3)\n"
+           "           и пишет текст в стандартный вывод; кодировка UTF-8.\n"
+           "\n"
+           "Коды выхода: 0 — успех, 1 — ошибка (причина в стандартном потоке ошибок), 2 — неверный вызов.\n";
+}
+
+int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
+{
+    try {
+        if (args.empty())
+            throw WrongUse{"не указана команда"};
+        const std::string& command = args[0];
+        if (command == "--help" || command == "-h" || command == "help") {
+            out << UsageText();
+            return kSuccess;
+        }
+        if (command == "import")
+            return import(args, out, err);
+        if (command == "export")
+            return exportSongs(args, out);
+        if (command == "search")
+            return searchSongs(args, out, err);
+        if (command == "transpose")
+            return transpose(args, in, out);
+        throw WrongUse{"неизвестная команда " + command};
+    } catch (const WrongUse& e) {
+        err << kProgram << ": " << e.message << ".\nСправка: " << kProgram << " --help\n";
+        return kWrongUse;
+    } catch (const Failure& e) {
+        err << kProgram << ": " << e.message << '\n';
+        return kFailure;
+    } catch (const store::EngineError& e) {
+        err << kProgram << ": " << e.what() << '\n';
+        return kFailure;
+    }
+}
+
+} // namespace cli

@@ -1,0 +1,181 @@
+#include "exchange/chordpro.h"
+
+#include "store/codepage.h"
+
+#include <vector>
+
+namespace exchange {
+
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trimmed(std::string_view s)
+{
+    while (!s.empty() && isSpace(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::string withoutTrailingSpaces(std::string s)
+{
+    while (!s.empty() && isSpace(s.back()))
+        s.pop_back();
+    return s;
+}
+
+std::string lowerAscii(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// The lines of a text broken by CR LF, LF or a lone CR; a final break ends the last line.
+std::vector<std::string_view> splitLines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n')
+            continue;
+        lines.push_back(text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.push_back(text.substr(start));
+    return lines;
+}
+
+struct Directive {
+    std::string name; // lower case
+    std::string value;
+};
+
+// "{name: value}", "{name value}" or "{name}" standing alone on its line.
+bool readDirective(std::string_view line, Directive& d)
+{
+    line = trimmed(line);
+    if (line.size() < 2 || line.front() != '{' || line.back() != '}')
+        return false;
+    std::string_view inner = line.substr(1, line.size() - 2);
+    size_t n = 0;
+    while (n < inner.size() && inner[n] != ':' && !isSpace(inner[n]))
+        ++n;
+    d.name = lowerAscii(trimmed(inner.substr(0, n)));
+    std::string_view rest = inner.substr(n);
+    rest = trimmed(rest);
+    if (!rest.empty() && rest.front() == ':')
+        rest.remove_prefix(1);
+    d.value = std::string(trimmed(rest));
+    return !d.name.empty();
+}
+
+bool oneOf(const std::string& name, std::initializer_list<const char*> names)
+{
+    for (const char* n : names)
+        if (name == n)
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::string UnknownAlbum() { return store::Utf8ToCp1251("Неизвестный альбом"); }
+std::string UnknownStyle() { return store::Utf8ToCp1251("Неизвестно"); }
+
+ChordedLine SplitInlineChords(std::string_view line)
+{
+    ChordedLine out;
+    size_t chordEnd = 0; // column just past the last chord placed
+    bool anyChord = false;
+    size_t i = 0;
+    while (i < line.size()) {
+        const size_t close = line[i] == '[' ? line.find(']', i + 1) : std::string_view::npos;
+        if (close == std::string_view::npos) {
+            out.lyrics.push_back(line[i++]);
+            continue;
+        }
+        const std::string_view chord = trimmed(line.substr(i + 1, close - i - 1));
+        i = close + 1;
+        if (chord.empty())
+            continue;
+        // One space at least between chords; the lyric makes room so the chord stays over its syllable.
+        if (anyChord && out.lyrics.size() < chordEnd + 1)
+            out.lyrics.append(chordEnd + 1 - out.lyrics.size(), ' ');
+        const size_t column = out.lyrics.size();
+        out.chords.append(column - out.chords.size(), ' ');
+        out.chords += chord;
+        chordEnd = out.chords.size();
+        anyChord = true;
+    }
+    out.lyrics = withoutTrailingSpaces(std::move(out.lyrics));
+    return out;
+}
+
+ChordProSong ParseChordPro(std::string_view text)
+{
+    ChordProSong song;
+    auto addLine = [&song](std::string_view line) {
+        if (song.text.empty() && trimmed(line).empty())
+            return; // blank lines before the first line of the song
+        song.text += line;
+        song.text += "\r\n";
+    };
+    auto setOnce = [](std::string& field, const std::string& value) {
+        if (field.empty())
+            field = value;
+    };
+    bool literal = false; // inside a tab or grid block: lines as they are
+    for (std::string_view line : splitLines(text)) {
+        Directive d;
+        if (readDirective(line, d)) {
+            if (oneOf(d.name, {"title", "t"}))
+                setOnce(song.title, d.value);
+            else if (d.name == "artist")
+                setOnce(song.artist, d.value);
+            else if (d.name == "album")
+                setOnce(song.album, d.value);
+            else if (d.name == "year")
+                setOnce(song.year, d.value);
+            else if (oneOf(d.name, {"comment", "c", "comment_italic", "ci", "comment_box", "cb"}))
+                addLine(d.value);
+            else if (oneOf(d.name, {"start_of_chorus", "soc"}))
+                addLine(store::Utf8ToCp1251("Припев:"));
+            else if (oneOf(d.name, {"end_of_chorus", "eoc"}))
+                addLine("");
+            else {
+                ++song.droppedDirectives;
+                if (oneOf(d.name, {"start_of_tab", "sot", "start_of_grid", "sog"}))
+                    literal = true;
+                else if (oneOf(d.name, {"end_of_tab", "eot", "end_of_grid", "eog"}))
+                    literal = false;
+            }
+            continue;
+        }
+        if (literal) {
+            addLine(line);
+            continue;
+        }
+        if (!line.empty() && line.front() == '#')
+            continue; // a comment of the file, not of the song
+        if (line.find('[') == std::string_view::npos) {
+            addLine(line);
+            continue;
+        }
+        const ChordedLine split = SplitInlineChords(line);
+        if (!split.chords.empty())
+            addLine(split.chords);
+        if (!trimmed(split.lyrics).empty() || split.chords.empty())
+            addLine(split.lyrics);
+    }
+    return song;
+}
+
+} // namespace exchange

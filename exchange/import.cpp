@@ -1,0 +1,249 @@
+#include "exchange/import.h"
+
+#include "exchange/chordpro.h"
+#include "exchange/text_decode.h"
+#include "store/catalogue.h"
+#include "store/codepage.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace exchange {
+
+namespace {
+
+constexpr size_t kNameWidth = 100; // Groop, Soong, Alboom
+constexpr size_t kYearWidth = 4;
+
+std::string lowerAscii(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+std::string extensionOf(const std::string& path) { return lowerAscii(fs::path(path).extension().string()); }
+
+std::string cut(std::string s, size_t width)
+{
+    if (s.size() > width)
+        s.resize(width);
+    return s;
+}
+
+// A name from the file system (UTF-8 on this system, else taken as 1251) as 1251 text.
+std::string fileNameText(const std::string& name)
+{
+    return store::IsValidUtf8(name) ? store::Utf8ToCp1251(name) : name;
+}
+
+bool blank(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; });
+}
+
+// The file's own name for a message, in UTF-8.
+std::string baseName(const std::string& path)
+{
+    std::string name = fs::path(path).filename().string();
+    if (name.empty())
+        name = path;
+    return store::IsValidUtf8(name) ? name : store::Cp1251ToUtf8(name);
+}
+
+} // namespace
+
+bool IsChordProName(const std::string& path)
+{
+    const std::string ext = extensionOf(path);
+    return ext == ".cho" || ext == ".chopro" || ext == ".crd" || ext == ".pro";
+}
+
+bool IsSongFileName(const std::string& path) { return IsChordProName(path) || extensionOf(path) == ".txt"; }
+
+std::vector<std::string> ExpandSources(const std::vector<std::string>& paths, std::vector<Refusal>& refused)
+{
+    std::vector<std::string> files;
+    for (const std::string& path : paths) {
+        std::error_code ec;
+        const fs::file_status status = fs::status(path, ec);
+        if (fs::is_directory(status)) {
+            std::vector<std::string> inFolder;
+            fs::directory_iterator it(path, ec);
+            for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+                std::error_code fileEc;
+                if (it->is_regular_file(fileEc) && IsSongFileName(it->path().string()))
+                    inFolder.push_back(it->path().string());
+            }
+            if (ec) {
+                refused.push_back({path, kUnreadable});
+                continue;
+            }
+            std::sort(inFolder.begin(), inFolder.end());
+            files.insert(files.end(), inFolder.begin(), inFolder.end());
+        } else if (fs::exists(status)) {
+            files.push_back(path);
+        } else {
+            refused.push_back({path, kNotFound});
+        }
+    }
+    return files;
+}
+
+std::optional<SongFile> ReadSongFile(const std::string& path, Refusal& refusal)
+{
+    refusal = {path, {}};
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        refusal.reason = kUnreadable;
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        refusal.reason = kUnreadable;
+        return std::nullopt;
+    }
+    std::string bytes;
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        bytes.append(buffer, static_cast<size_t>(in.gcount()));
+        if (static_cast<long long>(bytes.size()) > kMaxSongFileBytes) {
+            refusal.reason = kTooLarge;
+            return std::nullopt;
+        }
+    }
+    if (in.bad()) {
+        refusal.reason = kUnreadable;
+        return std::nullopt;
+    }
+
+    const DecodedText decoded = DecodeText(bytes);
+    if (!decoded.isText) {
+        refusal.reason = kNotText;
+        return std::nullopt;
+    }
+    SongFile file;
+    file.path = path;
+    file.replaced = decoded.replaced;
+    maint::SongValues& song = file.song;
+    std::string title;
+    if (IsChordProName(path)) {
+        ChordProSong cp = ParseChordPro(decoded.text);
+        title = cp.title;
+        song.group = cut(store::UpperText(cp.artist), kNameWidth);
+        if (!cp.album.empty()) {
+            song.album = cp.album;
+            file.namesAlbum = true;
+        }
+        song.year = cp.year;
+        song.text = std::move(cp.text);
+        file.droppedDirectives = cp.droppedDirectives;
+    } else {
+        song.text = WithCrLf(decoded.text);
+    }
+    if (blank(song.text)) {
+        refusal.reason = kEmpty;
+        return std::nullopt;
+    }
+    if (title.empty())
+        title = fileNameText(fs::path(path).stem().string());
+    song.title = cut(store::UpperText(title), kNameWidth);
+    song.album = cut(file.namesAlbum ? song.album : UnknownAlbum(), kNameWidth);
+    song.year = cut(song.year.empty() ? std::string(kUnknownYear) : song.year, kYearWidth);
+    song.style = UnknownStyle();
+    return file;
+}
+
+ImportReport ImportFiles(store::Catalogue& catalogue, const std::vector<std::string>& paths,
+                         const ImportOptions& options)
+{
+    ImportReport report;
+    const std::vector<std::string> files = ExpandSources(paths, report.refused);
+    report.total = static_cast<int>(files.size() + report.refused.size());
+
+    // Every file is read before any song goes in.
+    std::vector<SongFile> songs;
+    bool groupless = false;
+    for (const std::string& path : files) {
+        Refusal refusal;
+        if (std::optional<SongFile> file = ReadSongFile(path, refusal)) {
+            groupless = groupless || file->song.group.empty();
+            songs.push_back(std::move(*file));
+        } else {
+            report.refused.push_back(std::move(refusal));
+        }
+    }
+    std::string fallback = cut(options.groupAsIs ? options.group : store::UpperText(options.group), kNameWidth);
+    if (groupless && fallback.empty() && options.askGroup) {
+        if (std::optional<std::string> asked = options.askGroup())
+            fallback = cut(store::UpperText(*asked), kNameWidth);
+    }
+
+    maint::SongInstaller installer(catalogue, options.progress);
+    options.progress.max(1, static_cast<int>(songs.size()));
+    int handled = 0;
+    for (SongFile& file : songs) {
+        options.progress.paint();
+        if (file.song.group.empty())
+            file.song.group = fallback;
+        if (file.song.group.empty()) {
+            report.refused.push_back({file.path, kNoGroup});
+        } else {
+            if (installer.Install(file.song, file.namesAlbum))
+                ++report.imported;
+            else
+                ++report.skipped;
+            if (file.replaced > 0)
+                report.replacedIn.push_back(file.path);
+            report.droppedDirectives += file.droppedDirectives;
+        }
+        options.progress.progress(1, ++handled);
+    }
+    return report;
+}
+
+std::string ImportCountsText(const ImportReport& report)
+{
+    return "Импортировано: " + std::to_string(report.imported) + " из " + std::to_string(report.total)
+           + ". пропущено совпадений " + std::to_string(report.skipped) + ".";
+}
+
+std::string ImportRefusedText(const ImportReport& report)
+{
+    if (report.refused.empty())
+        return {};
+    std::string text = "Не импортированы:";
+    for (const Refusal& r : report.refused)
+        text += "\n" + baseName(r.path) + ": " + r.reason;
+    return text;
+}
+
+std::string ImportNotesText(const ImportReport& report)
+{
+    std::string text;
+    if (!report.replacedIn.empty()) {
+        text += "Символы, которых нет в кодировке 1251, заменены на \"?\":";
+        for (const std::string& path : report.replacedIn)
+            text += "\n" + baseName(path);
+    }
+    if (report.droppedDirectives > 0)
+        text += (text.empty() ? "" : "\n\n") + std::string("Пропущено директив ChordPro: ")
+                + std::to_string(report.droppedDirectives) + ".";
+    return text;
+}
+
+std::string ImportReportText(const ImportReport& report)
+{
+    std::string text = ImportCountsText(report);
+    for (const std::string& part : {ImportRefusedText(report), ImportNotesText(report)})
+        if (!part.empty())
+            text += "\n\n" + part;
+    return text;
+}
+
+} // namespace exchange

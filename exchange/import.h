@@ -1,0 +1,97 @@
+#pragma once
+// Importing text and ChordPro files into the catalogue by the update installer's rules.
+
+#include "maintenance/progress.h"
+#include "maintenance/update_installer.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace store {
+struct Catalogue;
+}
+
+namespace exchange {
+
+// A file or folder that gave no song, with the reason (UTF-8).
+struct Refusal {
+    std::string path;
+    std::string reason;
+};
+
+// One file read and understood, not yet in the catalogue.
+struct SongFile {
+    std::string path;
+    maint::SongValues song; // 1251; the group is empty when the file names none
+    bool namesAlbum = false;
+    int replaced = 0;          // characters 1251 cannot hold, now '?'
+    int droppedDirectives = 0; // ChordPro directives left out
+};
+
+// ".cho", ".chopro", ".crd", ".pro" (any letter case).
+bool IsChordProName(const std::string& path);
+// A ChordPro name or ".txt".
+bool IsSongFileName(const std::string& path);
+
+// The files to read: each file as named, and of each folder its song files (not its subfolders),
+// by name. A path that is neither, or a folder that cannot be listed, is refused.
+std::vector<std::string> ExpandSources(const std::vector<std::string>& paths, std::vector<Refusal>& refused);
+
+// Reads and decodes one file: a ChordPro name is read as ChordPro, any other as plain text whose
+// title is the file name without its extension. Titles and group names are upper-cased and, like
+// every value, cut to their field widths; a song without album or year gets the song details
+// dialog's defaults. Refuses an unreadable, binary or empty file.
+std::optional<SongFile> ReadSongFile(const std::string& path, Refusal& refusal);
+
+struct ImportOptions {
+    // The group for files that name none (1251, as typed; upper-cased here unless `groupAsIs`);
+    // may be empty.
+    std::string group;
+    // `group` names a group of the catalogue as it stands (the main window's), taken unchanged.
+    bool groupAsIs = false;
+    // Asked once, only when some file names no group and `group` is empty; nothing refuses them.
+    std::function<std::optional<std::string>()> askGroup;
+    // Gauge 1 counts files; gauge 2 and the repaints come from the installer.
+    maint::Progress progress;
+};
+
+struct ImportReport {
+    int total = 0;    // files offered
+    int imported = 0; // songs added
+    int skipped = 0;  // present songs left out
+    std::vector<Refusal> refused;
+    std::vector<std::string> replacedIn; // files with characters turned into '?'
+    int droppedDirectives = 0;
+};
+
+// Reads every file first, then installs their songs through the update installer's rules: a file
+// that fails adds nothing. The catalogue's songs and albums tables must be unlinked. Engine errors
+// propagate; songs installed before stay.
+ImportReport ImportFiles(store::Catalogue& catalogue, const std::vector<std::string>& paths,
+                         const ImportOptions& options);
+
+// "Импортировано: N из M. пропущено совпадений K." and, when any, the refused files with their
+// reasons, the files with replaced characters and the count of dropped directives (UTF-8): the
+// three parts below, an empty line between them.
+std::string ImportReportText(const ImportReport& report);
+// "Импортировано: N из M. пропущено совпадений K."
+std::string ImportCountsText(const ImportReport& report);
+// "Не импортированы:" and a line "file: reason" for each refusal; empty when none.
+std::string ImportRefusedText(const ImportReport& report);
+// The files with replaced characters and the dropped directives; empty when none.
+std::string ImportNotesText(const ImportReport& report);
+
+// A reason of a refusal (UTF-8).
+inline constexpr const char* kUnreadable = "не удаётся прочитать";
+inline constexpr const char* kNotText = "не текстовый файл";
+inline constexpr const char* kEmpty = "пустой файл";
+inline constexpr const char* kTooLarge = "слишком большой файл";
+inline constexpr const char* kNoGroup = "не указана группа";
+inline constexpr const char* kNotFound = "нет такого файла или папки";
+
+// Files above this size are refused rather than read.
+inline constexpr long long kMaxSongFileBytes = 16 * 1024 * 1024;
+
+} // namespace exchange

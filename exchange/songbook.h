@@ -1,0 +1,48 @@
+#pragma once
+// The page layout of a group's songbook: a title page, the contents with page numbers, and each
+// song from a new page. Plain layout in character cells of a monospaced font; a painter draws it.
+
+#include "maintenance/update_installer.h"
+
+#include <string>
+#include <vector>
+
+namespace exchange {
+
+// The text area of a page in character cells.
+struct PageGeometry {
+    int columns = 80;
+    int rows = 60;
+};
+
+struct SongbookLine {
+    enum class Kind {
+        Heading,  // "Содержание", a song's title: bold
+        Info,     // a song's album and year
+        Chords,   // a chord line (or its continuation): bold
+        Lyrics,   // any other line of a text
+        Contents, // a title, dots and its page number
+    };
+    Kind kind = Kind::Lyrics;
+    std::string text; // 1251, at most `columns` characters, tabs widened to spaces
+};
+
+struct SongbookPage {
+    enum class Kind { Title, Contents, Song };
+    Kind kind = Kind::Song;
+    int number = 0; // from 1, the title page included
+    std::vector<SongbookLine> lines; // for the title page: the group's name
+};
+
+struct Songbook {
+    std::vector<SongbookPage> pages;
+    std::vector<int> firstPages; // each song's first page number
+};
+
+// Lays out the songs in the order given. A line wider than the page continues on the next line,
+// as the printout does; a page ends when its rows are full, but a chord line goes on to the next
+// page with the lyric line under it. Album and year lines say
+// "Альбом: " and "Год: " (left out when the song has none).
+Songbook LayOutSongbook(const std::string& group, const std::vector<maint::SongValues>& songs, PageGeometry geometry);
+
+} // namespace exchange

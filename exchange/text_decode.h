@@ -1,0 +1,27 @@
+#pragma once
+// Decoding song text files of unknown encoding into code page 1251.
+
+#include <string>
+#include <string_view>
+
+namespace exchange {
+
+// How a file's bytes were read.
+enum class Encoding { Utf8, Utf8Bom, Utf16Le, Utf16Be, Cp1251, Cp866 };
+
+// A text file's content as 1251 bytes.
+struct DecodedText {
+    Encoding encoding = Encoding::Cp1251;
+    std::string text;  // 1251 bytes, line breaks as in the file
+    int replaced = 0;  // characters 1251 cannot hold, each now a '?'
+    bool isText = true; // false for bytes no text file holds (NUL and other control bytes)
+};
+
+// Tells the encoding apart by the bytes: a byte-order mark; else valid UTF-8 with some non-ASCII
+// byte; else 1251 or 866, whichever makes more of the high bytes Russian letters (1251 on a tie).
+DecodedText DecodeText(std::string_view bytes);
+
+// Line breaks (CR LF, LF or a lone CR) made CR LF, with CR LF after the last line too.
+std::string WithCrLf(std::string_view text);
+
+} // namespace exchange

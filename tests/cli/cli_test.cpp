@@ -1,0 +1,211 @@
+#include "cli/cli.h"
+
+#include "common/catalogue_fixture.h"
+#include "common/temp_dir.h"
+#include "store/catalogue_lock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+struct Outcome {
+    int code;
+    std::string out, err;
+};
+
+Outcome run(const std::vector<std::string>& args, const std::string& input = {})
+{
+    std::istringstream in(input);
+    std::ostringstream out, err;
+    const int code = cli::Run(args, in, out, err);
+    return {code, out.str(), err.str()};
+}
+
+// A catalogue folder with two songs of КИНО, and a folder for files.
+struct CliFixture : testing::Test {
+    TempDir catalogue;
+    TempDir files;
+
+    CliFixture()
+    {
+        WriteGroups(catalogue.file(store::kGroupsFile), {"КИНО"});
+        WriteSongs(catalogue.file(store::kSongsFile),
+                   {{"КИНО", "ЗВЕЗДА", "Звезда по имени Солнце", "Рок", "1989", "Am    C\r\nБелый снег\r\n"},
+                    {"КИНО", "КУКУШКА", "Неизвестный альбом", "Рок", "0000", "Песен ещё\r\n"},
+                    {"КИНО", "ПАЧКА СИГАРЕТ", "Неизвестный альбом", "Рок", "0000", "Em\r\nЯ сижу\r\n"}});
+        WriteAlbums(catalogue.file(store::kAlbumsFile), {{"КИНО", "Звезда по имени Солнце", "1989"}});
+    }
+    std::string put(const std::string& name, const std::string& bytes)
+    {
+        TempDir::write(files.file(name), bytes);
+        return files.file(name);
+    }
+    std::vector<std::string> songs() const { return ReadRows(catalogue.file(store::kSongsFile)); }
+};
+
+TEST_F(CliFixture, HelpGoesToStandardOutput)
+{
+    const Outcome o = run({"--help"});
+    EXPECT_EQ(o.code, cli::kSuccess);
+    EXPECT_EQ(o.out, cli::UsageText());
+    EXPECT_TRUE(o.out.starts_with("Использование:\n  strumbook-cli import КАТАЛОГ"));
+    EXPECT_EQ(o.err, "");
+}
+
+TEST_F(CliFixture, WrongUseExitsWithTwoAndPointsToHelp)
+{
+    const std::string dir = catalogue.dir();
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{}, "не указана команда"},
+        {{"frobnicate"}, "неизвестная команда frobnicate"},
+        {{"import", dir}, "import: нужны КАТАЛОГ и хотя бы один ФАЙЛ или ПАПКА"},
+        {{"import", dir, "a.txt", "--colour", "red"}, "неизвестный параметр --colour"},
+        {{"import", dir, "a.txt", "--group"}, "после --group нужно значение"},
+        {{"export", dir, "--group", "КИНО", "--out", "x"}, "export: нужны --group, --format и --out"},
+        {{"export", dir, "--group", "КИНО", "--format", "doc", "--out", "x"}, "export: --format бывает txt, chordpro или pdf"},
+        {{"search", dir}, "search: нужны КАТАЛОГ и СЛОВА"},
+        {{"transpose", "два"}, "transpose: ШАГИ — целое число полутонов, например 2 или -3"},
+        {{"transpose"}, "transpose: нужно одно число ШАГИ"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = run(c.args);
+        EXPECT_EQ(o.code, cli::kWrongUse) << c.message;
+        EXPECT_EQ(o.err, std::string("strumbook-cli: ") + c.message + ".\nСправка: strumbook-cli --help\n");
+        EXPECT_EQ(o.out, "");
+    }
+}
+
+TEST_F(CliFixture, ImportRefusesAFileWithoutGroupAndTakesTheOthers)
+{
+    const std::string named = put("named.cho", "{title: Кончится лето}\n{artist: Кино}\n[Am]Я хочу\n");
+    const std::string groupless = put("groupless.txt", "текст\n");
+    const Outcome o = run({"import", catalogue.dir(), named, groupless});
+    EXPECT_EQ(o.code, cli::kFailure);
+    EXPECT_EQ(o.out, "Импортировано: 1 из 2. пропущено совпадений 0.\n");
+    EXPECT_EQ(o.err, "Не импортированы:\ngroupless.txt: не указана группа\n");
+    ASSERT_EQ(songs().size(), 4u);
+    EXPECT_EQ(songs().back(), "КИНО|КОНЧИТСЯ ЛЕТО|Неизвестный альбом|Неизвестно|0000|Am\r\nЯ хочу\r\n");
+}
+
+TEST_F(CliFixture, ImportWithAGroupTakesEveryFileAndSkipsPresentSongs)
+{
+    const std::string present = put("Звезда.txt", "Am    C\nБелый снег\n");
+    const std::string fresh = put("Новая.txt", "текст\n");
+    const Outcome o = run({"import", catalogue.dir(), present, fresh, "--group", "кино"});
+    EXPECT_EQ(o.code, cli::kSuccess) << o.err;
+    EXPECT_EQ(o.out, "Импортировано: 1 из 2. пропущено совпадений 1.\n");
+    EXPECT_EQ(songs().size(), 4u);
+}
+
+TEST_F(CliFixture, ImportRefusesACatalogueARunningProgramHolds)
+{
+    const std::string file = put("a.txt", "текст\n");
+    store::CatalogueLock held(catalogue.dir());
+    ASSERT_TRUE(held.Held());
+    const std::string before = TempDir::read(catalogue.file(store::kSongsFile));
+    const Outcome o = run({"import", catalogue.dir(), file, "--group", "X"});
+    EXPECT_EQ(o.code, cli::kFailure);
+    EXPECT_EQ(o.err, "strumbook-cli: каталог «" + catalogue.dir() + "» открыт программой Strumbook; закройте её и повторите.\n");
+    EXPECT_EQ(TempDir::read(catalogue.file(store::kSongsFile)), before);
+    // Reading it stays possible.
+    EXPECT_EQ(run({"search", catalogue.dir(), "кукушка"}).code, cli::kSuccess);
+}
+
+TEST_F(CliFixture, AFolderWithoutACatalogueFails)
+{
+    const Outcome o = run({"search", files.dir(), "x"});
+    EXPECT_EQ(o.code, cli::kFailure);
+    EXPECT_EQ(o.err, "strumbook-cli: в папке «" + files.dir() + "» нет каталога: не найден файл Groop.xml.\n");
+}
+
+TEST_F(CliFixture, ExportsOneSongAsTextOrChordPro)
+{
+    const std::string txt = files.file("star.txt");
+    Outcome o = run({"export", catalogue.dir(), "--group", "Кино", "--song", "звезда", "--format", "txt", "--out", txt});
+    EXPECT_EQ(o.code, cli::kSuccess) << o.err;
+    EXPECT_EQ(TempDir::read(txt), "Am    C\r\nБелый снег\r\n");
+
+    const std::string cho = files.file("star.cho");
+    o = run({"export", catalogue.dir(), "--group", "КИНО", "--song", "ЗВЕЗДА", "--format", "chordpro", "--out", cho});
+    EXPECT_EQ(o.code, cli::kSuccess) << o.err;
+    EXPECT_EQ(TempDir::read(cho),
+              "{title: ЗВЕЗДА}\n{artist: КИНО}\n{album: Звезда по имени Солнце}\n{year: 1989}\n[Am]Белый [C]снег\n");
+}
+
+TEST_F(CliFixture, ExportsTheGroupAsAFolderOfChordProFiles)
+{
+    const std::string out = files.file("kino");
+    const Outcome o = run({"export", catalogue.dir(), "--group", "КИНО", "--format", "chordpro", "--out", out});
+    EXPECT_EQ(o.code, cli::kSuccess) << o.err;
+    EXPECT_EQ(o.out, "Записано файлов: 3 в папку «" + out + "».\n");
+    EXPECT_EQ(TempDir::read(out + "/КУКУШКА.cho"), "{title: КУКУШКА}\n{artist: КИНО}\nПесен ещё\n");
+    EXPECT_TRUE(std::filesystem::exists(out + "/ПАЧКА СИГАРЕТ.cho"));
+}
+
+TEST_F(CliFixture, ExportsTheGroupAsAPdfSongbook)
+{
+    const std::string pdf = files.file("kino.pdf");
+    const Outcome o = run({"export", catalogue.dir(), "--group", "КИНО", "--format", "pdf", "--out", pdf});
+    EXPECT_EQ(o.code, cli::kSuccess) << o.err;
+    const std::string bytes = TempDir::read(pdf);
+    EXPECT_TRUE(bytes.starts_with("%PDF-"));
+    // Title page, contents, a page for each of the three songs.
+    size_t pages = 0;
+    for (size_t at = bytes.find("/Type /Page"); at != std::string::npos; at = bytes.find("/Type /Page", at + 1))
+        pages += bytes.compare(at, 12, "/Type /Pages") != 0;
+    EXPECT_EQ(pages, 5u);
+}
+
+TEST_F(CliFixture, ExportFailsForAnUnknownGroupOrSongOrAnUnwritableTarget)
+{
+    Outcome o = run({"export", catalogue.dir(), "--group", "ДДТ", "--format", "txt", "--out", files.file("x")});
+    EXPECT_EQ(o.code, cli::kFailure);
+    EXPECT_EQ(o.err, "strumbook-cli: в каталоге нет группы «ДДТ».\n");
+    o = run({"export", catalogue.dir(), "--group", "КИНО", "--song", "Осень", "--format", "txt", "--out", files.file("x")});
+    EXPECT_EQ(o.err, "strumbook-cli: в группе «КИНО» нет песни «Осень».\n");
+    const std::string target = files.file("no/such/folder/x.txt");
+    o = run({"export", catalogue.dir(), "--group", "КИНО", "--song", "Кукушка", "--format", "txt", "--out", target});
+    EXPECT_EQ(o.code, cli::kFailure);
+    EXPECT_EQ(o.err, "strumbook-cli: Не удалось создать файл \"" + target + "\".\n");
+}
+
+TEST_F(CliFixture, SearchPrintsTheHits)
+{
+    const Outcome o = run({"search", catalogue.dir(), "белый"});
+    EXPECT_EQ(o.code, cli::kSuccess);
+    EXPECT_EQ(o.out.substr(0, o.out.find(" — ")), "КИНО - ЗВЕЗДА");
+    const Outcome none = run({"search", catalogue.dir(), "осень"});
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err, "Ничего не найдено.\n");
+}
+
+TEST_F(CliFixture, TransposeFiltersStandardInputKeepingWhatItCannotHold)
+{
+    const Outcome o = run({"transpose", "+2"}, "Am  C\nБелый снег ♪\r\n[G]ля\n");
+    EXPECT_EQ(o.code, cli::kSuccess);
+    EXPECT_EQ(o.out, "Bm  D\nБелый снег ♪\r\n[A]ля\n");
+    EXPECT_EQ(run({"transpose", "0"}, "Am\n").out, "Am\n");
+}
+
+#ifdef STRUMBOOK_CLI
+TEST(CliProgram, ExitCodesOfTheProgramItself)
+{
+    auto status = [](const std::string& args) {
+        const int s = std::system((std::string(STRUMBOOK_CLI) + " " + args + " >/dev/null 2>&1").c_str());
+        return WEXITSTATUS(s);
+    };
+    EXPECT_EQ(status("--help"), 0);
+    EXPECT_EQ(status(""), 2);
+    EXPECT_EQ(status("search /nonexistent x"), 1);
+    EXPECT_EQ(status("transpose 1 </dev/null"), 0);
+}
+#endif
+
+} // namespace

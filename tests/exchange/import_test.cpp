@@ -1,0 +1,182 @@
+#include "exchange/import.h"
+
+#include "exchange_fixture.h"
+#include "maintenance/maintenance_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using exchange::ImportFiles;
+using exchange::ImportOptions;
+using exchange::ImportReport;
+
+// A file of the test folder, written from UTF-8 text as the given bytes.
+struct Files {
+    TempDir dir;
+    std::string put(const std::string& name, const std::string& bytes)
+    {
+        TempDir::write(dir.file(name), bytes);
+        return dir.file(name);
+    }
+};
+
+const char* kCatalogueSong = "Am\r\nБелый снег\r\n";
+
+struct ImportFixture : testing::Test {
+    CatalogueFolder cat{{"КИНО"},
+                        {{"КИНО", "ЗВЕЗДА", "Альбом", "Рок", "1989", kCatalogueSong}},
+                        {{"КИНО", "Альбом", "1989"}}};
+    Files in;
+
+    ImportReport import(const std::vector<std::string>& paths, ImportOptions options = {})
+    {
+        return ImportFiles(cat.cat, paths, options);
+    }
+};
+
+TEST_F(ImportFixture, InstallerRulesDecideEachSong)
+{
+    // Same group, title and text: skipped. Same title, other text: a version. New group: added with its album.
+    const std::string same = in.put("same.cho", "{title: Звезда}\n{artist: кино}\n{album: Альбом}\n{year: 1989}\n"
+                                                "[Am]Белый снег\n");
+    const std::string other = in.put("other.cho", "{title: Звезда}\n{artist: Кино}\n[C]Серый лёд\n");
+    const std::string fresh = in.put("fresh.chopro", "{t: Кукушка}\n{artist: Кино}\n{album: Чёрный альбом}\n"
+                                                     "{year: 1990}\nПесен ещё ненаписанных\n");
+    const std::string group = in.put("group.pro", "{title: Ветер}\n{artist: ДДТ}\n{key: Am}\nтекст\n");
+
+    const ImportReport r = import({same, other, fresh, group});
+    EXPECT_EQ(r.total, 4);
+    EXPECT_EQ(r.imported, 3);
+    EXPECT_EQ(r.skipped, 1);
+    EXPECT_EQ(r.droppedDirectives, 1);
+    cat.closeTables();
+    EXPECT_EQ(cat.groups(), (std::vector<std::string>{"КИНО", "ДДТ"}));
+    EXPECT_EQ(cat.albums(), (std::vector<std::string>{"КИНО|Альбом|1989", "КИНО|Чёрный альбом|1990"}));
+    EXPECT_EQ(cat.songs(), (std::vector<std::string>{
+                               "КИНО|ЗВЕЗДА|Альбом|Рок|1989|Am\r\nБелый снег\r\n",
+                               "КИНО|ЗВЕЗДА VER.1|Неизвестный альбом|Неизвестно|0000|C\r\nСерый лёд\r\n",
+                               "КИНО|КУКУШКА|Чёрный альбом|Неизвестно|1990|Песен ещё ненаписанных\r\n",
+                               "ДДТ|ВЕТЕР|Неизвестный альбом|Неизвестно|0000|текст\r\n"}));
+}
+
+TEST_F(ImportFixture, PlainTextTakesItsTitleFromTheFileNameAndTheGivenGroup)
+{
+    const std::string file = in.put("Город золотой.txt", cp866("Над небом голубым\nЕсть город золотой"));
+    ImportOptions options;
+    options.group = cp("аквариум");
+    const ImportReport r = import({file}, options);
+    EXPECT_EQ(r.imported, 1);
+    cat.closeTables();
+    EXPECT_EQ(cat.songs().back(), "АКВАРИУМ|ГОРОД ЗОЛОТОЙ|Неизвестный альбом|Неизвестно|0000|"
+                                  "Над небом голубым\r\nЕсть город золотой\r\n");
+    // A song naming no album adds no album record: the dialogs never list the unknown album.
+    EXPECT_EQ(cat.albums().size(), 1u);
+}
+
+TEST_F(ImportFixture, RefusedFilesAddNothingAndAreReportedWithTheirReasons)
+{
+    const std::string binary = in.put("picture.txt", std::string("\x89PNG\r\n\x1A\n\0\0\0", 11));
+    const std::string empty = in.put("empty.txt", "  \r\n\r\n");
+    // A ChordPro file naming a new group but holding no song: the group must not appear.
+    const std::string noSong = in.put("nosong.cho", "{title: Пусто}\n{artist: Новая группа}\n{key: C}\n");
+    const std::string groupless = in.put("nogroup.cho", "{title: Ничья}\nтекст\n");
+    const std::string good = in.put("good.cho", "{title: Хорошая}\n{artist: Кино}\nтекст\n");
+    const std::string missing = in.dir.file("missing.txt");
+
+    const ImportReport r = import({binary, empty, noSong, groupless, good, missing});
+    EXPECT_EQ(r.total, 6);
+    EXPECT_EQ(r.imported, 1);
+    EXPECT_EQ(exchange::ImportReportText(r),
+              "Импортировано: 1 из 6. пропущено совпадений 0.\n\n"
+              "Не импортированы:\n"
+              "missing.txt: нет такого файла или папки\n"
+              "picture.txt: не текстовый файл\n"
+              "empty.txt: пустой файл\n"
+              "nosong.cho: пустой файл\n"
+              "nogroup.cho: не указана группа");
+    cat.closeTables();
+    EXPECT_EQ(cat.groups(), std::vector<std::string>{"КИНО"});
+    EXPECT_EQ(cat.songs().size(), 2u);
+}
+
+TEST_F(ImportFixture, AGroupIsAskedOnceForAllFilesThatNameNone)
+{
+    const std::string a = in.put("a.txt", "один");
+    const std::string b = in.put("b.txt", "два");
+    const std::string named = in.put("c.cho", "{artist: Кино}\nтри\n");
+    int asked = 0;
+    ImportOptions options;
+    options.askGroup = [&asked]() -> std::optional<std::string> {
+        ++asked;
+        return cp("Новая");
+    };
+    EXPECT_EQ(import({a, b, named}, options).imported, 3);
+    EXPECT_EQ(asked, 1);
+    cat.closeTables();
+    EXPECT_EQ(cat.groups(), (std::vector<std::string>{"КИНО", "НОВАЯ"}));
+
+    // Everyone names a group: no question.
+    CatalogueFolder other{{}, {}, {}};
+    asked = 0;
+    ImportFiles(other.cat, {named}, options);
+    EXPECT_EQ(asked, 0);
+}
+
+TEST_F(ImportFixture, AnAskCancelledRefusesTheGrouplessFiles)
+{
+    const std::string a = in.put("a.txt", "один");
+    ImportOptions options;
+    options.askGroup = []() -> std::optional<std::string> { return std::nullopt; };
+    const ImportReport r = import({a}, options);
+    EXPECT_EQ(r.imported, 0);
+    ASSERT_EQ(r.refused.size(), 1u);
+    EXPECT_EQ(r.refused[0].reason, exchange::kNoGroup);
+}
+
+TEST_F(ImportFixture, AFolderGivesItsSongFilesByNameButNotItsSubfolders)
+{
+    in.put("b.cho", "{artist: Кино}\nb\n");
+    in.put("a.txt", "a");
+    in.put("notes.odt", "x");
+    std::filesystem::create_directory(in.dir.file("sub"));
+    in.put("sub/c.txt", "c");
+    std::vector<exchange::Refusal> refused;
+    const std::vector<std::string> files = exchange::ExpandSources({in.dir.dir()}, refused);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(std::filesystem::path(files[0]).filename(), "a.txt");
+    EXPECT_EQ(std::filesystem::path(files[1]).filename(), "b.cho");
+    EXPECT_TRUE(refused.empty());
+}
+
+TEST_F(ImportFixture, CharactersOutsideTheCodePageAreNamedInTheReport)
+{
+    const std::string file = in.put("song.cho", "{title: Песня}\n{artist: Кино}\n{c: ♪ соло}\nтекст\n");
+    const ImportReport r = import({file});
+    EXPECT_EQ(exchange::ImportReportText(r),
+              "Импортировано: 1 из 1. пропущено совпадений 0.\n\n"
+              "Символы, которых нет в кодировке 1251, заменены на \"?\":\nsong.cho");
+    cat.closeTables();
+    EXPECT_EQ(cat.songs().back(), "КИНО|ПЕСНЯ|Неизвестный альбом|Неизвестно|0000|? соло\r\nтекст\r\n");
+}
+
+TEST_F(ImportFixture, LongNamesAreCutToTheFieldWidths)
+{
+    const std::string longTitle(120, 'x');
+    const std::string file = in.put("long.cho", "{title: " + longTitle + "}\n{artist: Кино}\n{year: 19899}\nтекст\n");
+    import({file});
+    cat.closeTables();
+    EXPECT_EQ(cat.songs().back(), "КИНО|" + std::string(100, 'X') + "|Неизвестный альбом|Неизвестно|1989|текст\r\n");
+}
+
+TEST(ReadSongFile, AFolderIsUnreadable)
+{
+    TempDir dir;
+    exchange::Refusal refusal;
+    EXPECT_FALSE(exchange::ReadSongFile(dir.dir(), refusal));
+    EXPECT_EQ(refusal.reason, exchange::kUnreadable);
+}
+
+} // namespace

@@ -1,0 +1,101 @@
+#include "exchange/songbook.h"
+
+#include "exchange/export.h"
+#include "exchange_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using exchange::SongbookLine;
+using exchange::SongbookPage;
+using Kind = SongbookLine::Kind;
+
+maint::SongValues song(const std::string& title, const std::string& text, const std::string& album = "Неизвестный альбом",
+                       const std::string& year = "0000")
+{
+    return {cp1251("КИНО"), cp1251(title), cp1251(album), cp1251("Рок"), year, cp1251(text)};
+}
+
+// A page as "kind:text" lines, in UTF-8.
+std::vector<std::string> shown(const SongbookPage& page)
+{
+    std::vector<std::string> out;
+    for (const SongbookLine& l : page.lines) {
+        const char* kind = l.kind == Kind::Heading ? "H" : l.kind == Kind::Info ? "I" : l.kind == Kind::Chords ? "C"
+                           : l.kind == Kind::Contents                           ? "T"
+                                                                                : "L";
+        out.push_back(std::string(kind) + ":" + utf8(l.text));
+    }
+    return out;
+}
+
+TEST(Songbook, TitlePageContentsWithPageNumbersAndAPagePerSong)
+{
+    const std::vector<maint::SongValues> songs = {
+        song("ЗВЕЗДА", "Am  C\r\nБелый снег\r\n", "Звезда по имени Солнце", "1989"),
+        song("КУКУШКА", "Песен ещё\r\n"),
+        song("ПАЧКА СИГАРЕТ", "Em\r\nЯ сижу\r\n"),
+    };
+    const exchange::Songbook book = exchange::LayOutSongbook(cp1251("КИНО"), songs, {30, 20});
+    ASSERT_EQ(book.pages.size(), 5u);
+    EXPECT_EQ(book.pages[0].kind, SongbookPage::Kind::Title);
+    EXPECT_EQ(shown(book.pages[0]), std::vector<std::string>{"H:КИНО"});
+    EXPECT_EQ(book.pages[1].kind, SongbookPage::Kind::Contents);
+    EXPECT_EQ(shown(book.pages[1]), (std::vector<std::string>{
+                                        "H:Содержание", "L:",
+                                        "T:ЗВЕЗДА ..................... 3",
+                                        "T:КУКУШКА .................... 4",
+                                        "T:ПАЧКА СИГАРЕТ .............. 5"}));
+    EXPECT_EQ(shown(book.pages[2]), (std::vector<std::string>{"H:ЗВЕЗДА", "I:Альбом: Звезда по имени Солнце",
+                                                              "I:Год: 1989", "L:", "C:Am  C", "L:Белый снег"}));
+    EXPECT_EQ(shown(book.pages[3]), (std::vector<std::string>{"H:КУКУШКА", "L:", "L:Песен ещё"}));
+    EXPECT_EQ(book.firstPages, (std::vector<int>{3, 4, 5}));
+    for (size_t i = 0; i < book.pages.size(); ++i)
+        EXPECT_EQ(book.pages[i].number, static_cast<int>(i) + 1);
+}
+
+TEST(Songbook, LongLinesContinueAndFullPagesGoOn)
+{
+    std::string text;
+    for (int i = 0; i < 12; ++i)
+        text += "строка\r\n";
+    const exchange::Songbook book =
+        exchange::LayOutSongbook("G", {song("ДЛИННАЯ", "0123456789abcdef\tx\r\n" + text)}, {10, 8});
+    // Title, contents, then the song on three pages: 2 header rows + 3 pieces + 12 lines = 17 rows.
+    ASSERT_EQ(book.pages.size(), 5u);
+    EXPECT_EQ(shown(book.pages[2]), (std::vector<std::string>{"H:ДЛИННАЯ", "L:", "L:0123456789", "L:abcdef    ", "L:    x",
+                                                              "L:строка", "L:строка", "L:строка"}));
+    EXPECT_EQ(book.pages[4].lines.size(), 1u);
+    EXPECT_EQ(book.pages[4].kind, SongbookPage::Kind::Song);
+    EXPECT_EQ(book.firstPages, std::vector<int>{3});
+}
+
+TEST(Songbook, AChordLineGoesOnToTheNextPageWithItsLyrics)
+{
+    const exchange::Songbook book = exchange::LayOutSongbook("G", {song("T", "раз\r\nдва\r\nAm\r\nтри\r\n")}, {20, 4});
+    EXPECT_EQ(shown(book.pages[2]), (std::vector<std::string>{"H:T", "L:", "L:раз", "L:два"}));
+    EXPECT_EQ(shown(book.pages[3]), (std::vector<std::string>{"C:Am", "L:три"}));
+}
+
+TEST(Songbook, ContentsRunOverPagesAndLongTitlesAreCut)
+{
+    std::vector<maint::SongValues> songs;
+    for (int i = 0; i < 5; ++i)
+        songs.push_back(song("ПЕСНЯ С ОЧЕНЬ ДЛИННЫМ НАЗВАНИЕМ " + std::to_string(i), "x\r\n"));
+    const exchange::Songbook book = exchange::LayOutSongbook("G", songs, {20, 4});
+    // 7 contents lines on pages of 4 rows: two contents pages, songs from page 4.
+    EXPECT_EQ(book.pages[2].kind, SongbookPage::Kind::Contents);
+    EXPECT_EQ(book.pages[3].kind, SongbookPage::Kind::Song);
+    EXPECT_EQ(shown(book.pages[1])[2], "T:ПЕСНЯ С ОЧЕНЬ ДЛИ… 4");
+    EXPECT_EQ(book.firstPages.front(), 4);
+}
+
+TEST(ExportNames, TitlesBecomeFileNamesEachOnce)
+{
+    const std::vector<maint::SongValues> songs = {song("A/B", ""), song("ЗВЕЗДА", ""), song("ЗВЕЗДА", ""), song("..", "")};
+    EXPECT_EQ(exchange::SongFileNames(songs, ".cho"),
+              (std::vector<std::string>{"A_B.cho", "ЗВЕЗДА.cho", "ЗВЕЗДА (2).cho", "_...cho"}));
+}
+
+} // namespace

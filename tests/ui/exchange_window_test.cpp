@@ -1,0 +1,171 @@
+// Songs in and out from the windows: the main window's import and group exports, and the text
+// window's export of what it shows.
+#include "ui/exchange/exchange_commands.h"
+
+#include "text_fixture.h"
+
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+class ExchangeWindows : public TextWindowFixture {
+public:
+    TempDir files;
+
+    std::string put(const std::string& name, const std::string& bytes)
+    {
+        TempDir::write(files.file(name), bytes);
+        return files.file(name);
+    }
+    void triggerMain(const char* action)
+    {
+        auto* a = form1->findChild<QAction*>(QString::fromLatin1(action));
+        ASSERT_NE(a, nullptr) << action;
+        a->trigger();
+    }
+    std::vector<SongRow> kino() const
+    {
+        return {{"Кино", "Звезда", "Звезда по имени Солнце", "Рок", "1989", "Am    C\r\nБелый снег\r\n"},
+                {"Кино", "Кукушка", "Неизвестный альбом", "Рок", "0000", "Песен ещё\r\n"},
+                {"Кино", "Пачка сигарет", "Неизвестный альбом", "Рок", "0000", "Em\r\nЯ сижу\r\n"}};
+    }
+};
+
+TEST_F(ExchangeWindows, ItemsFollowTheUpdateMenusOwnAndExportsNeedTheSongLevel)
+{
+    start(kino());
+    QMenu* update = form1->findChild<QMenu*>(QStringLiteral("N11"));
+    ASSERT_NE(update, nullptr);
+    QStringList captions;
+    for (QAction* a : update->actions())
+        captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(captions, (QStringList{U("Установить обновление из файла"), U("Создать обновление"), "-",
+                                     U("Импорт песен..."), U("Импорт песен из папки..."),
+                                     U("Экспорт группы в PDF..."), U("Экспорт группы в ChordPro...")}));
+    auto* pdf = form1->findChild<QAction*>(QStringLiteral("ExportPdf1"));
+    EXPECT_TRUE(pdf->isEnabled()); // start() entered the group
+    form1->N2Click();
+    EXPECT_FALSE(pdf->isEnabled());
+    EXPECT_FALSE(form1->findChild<QAction*>(QStringLiteral("ExportChordPro1"))->isEnabled());
+    EXPECT_TRUE(form1->findChild<QAction*>(QStringLiteral("Import1"))->isEnabled());
+
+    // The text window's item comes after its own.
+    QMenu* action = form2->findChild<QMenu*>(QStringLiteral("N5"));
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->actions().back()->text(), U("Экспорт..."));
+    EXPECT_EQ(action->actions().at(action->actions().size() - 3)->objectName(), "N4");
+}
+
+TEST_F(ExchangeWindows, ImportFromTheMenuGoesIntoTheCurrentGroupAndEndsAtTheGroupLevel)
+{
+    start(kino());
+    const std::string present = put("Звезда.txt", "Am    C\nБелый снег\n");
+    const std::string fresh = put("Кончится лето.txt", "Я хочу\n");
+    const std::string other = put("osen.cho", "{title: Осень}\n{artist: ДДТ}\n[Am]Что такое осень\n");
+    prompts.filesAnswers.push_back(QStringList{QString::fromStdString(present), QString::fromStdString(fresh),
+                                               QString::fromStdString(other)});
+    triggerMain("Import1");
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].kind, ui::MessageKind::Information);
+    // Titles are upper-cased as the dialogs do, so "ЗВЕЗДА" is not the stored "Звезда"; the group the
+    // window was in is taken as it stands.
+    EXPECT_EQ(prompts.messages[0].text, U("Импортировано: 3 из 3. пропущено совпадений 0."));
+    EXPECT_EQ(form1->CurrentGroup, "no");
+    EXPECT_EQ(form1->ListBox1->Items(), (QStringList{U("ДДТ"), U("Кино")}));
+    EXPECT_EQ(form1->SongCount(), 6);
+    // The tables are written and linked again.
+    EXPECT_EQ(ReadRows(appDir + "Soong.xml").size(), 6u);
+    form1->ListBox1->SetItemIndex(1);
+    form1->ListBox1DblClick();
+    EXPECT_EQ(form1->ListBox1->Items(), (QStringList{U("ЗВЕЗДА"), U("Звезда"), U("КОНЧИТСЯ ЛЕТО"), U("Кукушка"),
+                                                      U("Пачка сигарет")}));
+}
+
+TEST_F(ExchangeWindows, AtTheGroupLevelAGrouplessFileAsksOnceAndAFolderGivesItsFiles)
+{
+    start(kino());
+    form1->N2Click();
+    put("a.txt", "раз\n");
+    put("b.txt", "два\n");
+    put("c.cho", "{title: Три}\n");
+    prompts.folderAnswers.push_back(QString::fromStdString(files.dir()));
+    prompts.textAnswers.push_back(U("Аквариум"));
+    triggerMain("ImportFolder1");
+    EXPECT_EQ(prompts.asked, QStringList{U("Группа для песен, в которых она не указана:")});
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text, U("Импортировано: 2 из 3. пропущено совпадений 0.\n\n"
+                                          "Не импортированы:\nc.cho: пустой файл"));
+    EXPECT_TRUE(form1->ListBox1->Items().contains(U("АКВАРИУМ")));
+}
+
+TEST_F(ExchangeWindows, ImportCancelledDoesNothing)
+{
+    start(kino());
+    prompts.filesAnswers.push_back(std::nullopt);
+    triggerMain("Import1");
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(form1->CurrentGroup, cp("Кино"));
+}
+
+TEST_F(ExchangeWindows, GroupExportsWriteAPdfSongbookAndAFolderOfChordProFiles)
+{
+    start(kino());
+    form1->ListBox1->SetItemIndex(1);
+    form1->ListBox1Click();
+    prompts.fileAnswers.push_back(QString::fromStdString(files.file("kino")));
+    triggerMain("ExportPdf1");
+    EXPECT_EQ(prompts.fileDialogs.back().fileName, U("Кино.pdf"));
+    const std::string pdf = TempDir::read(files.file("kino.pdf"));
+    EXPECT_TRUE(pdf.starts_with("%PDF-"));
+    EXPECT_TRUE(prompts.messages.empty());
+    // The songs table is back on the selected song.
+    EXPECT_EQ(form1->ClientDataSet2.FieldByName("Soong").AsString(), cp("Кукушка"));
+
+    const std::string folder = files.file("cho");
+    std::filesystem::create_directory(folder);
+    prompts.folderAnswers.push_back(QString::fromStdString(folder));
+    triggerMain("ExportChordPro1");
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text, U("Записано файлов: 3 в папку «%1».").arg(QString::fromStdString(folder)));
+    EXPECT_EQ(TempDir::read(folder + "/Звезда.cho"),
+              "{title: Звезда}\n{artist: Кино}\n{album: Звезда по имени Солнце}\n{year: 1989}\n[Am]Белый [C]снег\n");
+    EXPECT_EQ(TempDir::read(folder + "/Пачка сигарет.cho"), "{title: Пачка сигарет}\n{artist: Кино}\n[Em]Я сижу\n");
+}
+
+TEST_F(ExchangeWindows, TextWindowExportsWhatItShowsTranspositionIncluded)
+{
+    start(kino());
+    const std::string cho = files.file("star");
+    const std::string txt = files.file("star.txt");
+    openStored("Звезда", [&] {
+        form2->ChordsUp1Click();
+        form2->ChordsUp1Click();
+        prompts.fileAnswers.push_back(QString::fromStdString(cho));
+        trigger("Export1");
+        EXPECT_EQ(prompts.fileDialogs.back().fileName, U("Кино-Звезда.cho"));
+        prompts.fileAnswers.push_back(QString::fromStdString(txt));
+        trigger("Export1");
+        trigger("N4");
+    });
+    EXPECT_EQ(TempDir::read(cho + ".cho"),
+              "{title: Звезда}\n{artist: Кино}\n{album: Звезда по имени Солнце}\n{year: 1989}\n[Bm]Белый [D]снег\n");
+    EXPECT_EQ(TempDir::read(txt), "Bm    D\r\nБелый снег\r\n");
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(ExchangeWindows, AnExportThatCannotBeWrittenSaysSo)
+{
+    start(kino());
+    const std::string target = files.file("missing/folder/x.cho");
+    openStored("Кукушка", [&] {
+        prompts.fileAnswers.push_back(QString::fromStdString(target));
+        trigger("Export1");
+        trigger("N4");
+    });
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].kind, ui::MessageKind::Error);
+    EXPECT_EQ(prompts.messages[0].text, U("Не удалось создать файл \"%1\".").arg(QString::fromStdString(target)));
+}
+
+} // namespace

@@ -1,0 +1,154 @@
+#include "ui/exchange/exchange_commands.h"
+
+#include "exchange/export.h"
+#include "exchange/import.h"
+#include "ui/common/cp1251.h"
+#include "ui/common/menu_command.h"
+#include "ui/common/prompts.h"
+#include "ui/common/save_file.h"
+#include "ui/exchange/songbook_pdf.h"
+#include "ui/main/main_window.h"
+#include "ui/maintenance/window_parts.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+
+namespace ui {
+
+namespace {
+
+const QString kImportCaption = QStringLiteral("Импорт песен");
+
+// The song files the open dialog offers.
+FileDialogSettings songFilesDialog(const TForm1& form1)
+{
+    FileDialogSettings settings;
+    settings.filter = QStringLiteral("Песни|*.txt;*.cho;*.chopro;*.crd;*.pro|Все файлы|*");
+    settings.initialDir = FromFileName(form1.AppDir);
+    return settings;
+}
+
+void run(TForm1& form1, void (*command)(TForm1&))
+{
+    RunShowingEngineErrors(form1.prompts(), &form1, [&form1, command] { command(form1); });
+}
+
+void importFiles(TForm1& form1)
+{
+    if (const std::optional<QStringList> files = form1.prompts().OpenFiles(&form1, songFilesDialog(form1)))
+        ImportSongFiles(form1, *files);
+}
+
+void importFolder(TForm1& form1)
+{
+    if (const std::optional<QString> folder
+        = form1.prompts().ChooseFolder(&form1, QStringLiteral("Папка с песнями"), FromFileName(form1.AppDir)))
+        ImportSongFiles(form1, {*folder});
+}
+
+// The group's songs, the songs table put back on the song the list has selected.
+std::vector<maint::SongValues> currentGroupSongs(TForm1& form1)
+{
+    std::vector<maint::SongValues> songs = exchange::GroupSongs(form1.ClientDataSet2, form1.CurrentGroup);
+    form1.SearchSelectedTitle();
+    return songs;
+}
+
+} // namespace
+
+void AddExchangeItems(TForm1& form1, QMenu* menu)
+{
+    menu->addSeparator()->setObjectName(QStringLiteral("N16"));
+    auto item = [&form1, menu](const char* name, const QString& caption, void (*command)(TForm1&)) {
+        QAction* a = MakeMenuItem(menu, name, caption, {}, {});
+        QObject::connect(a, &QAction::triggered, &form1, [&form1, command] { run(form1, command); });
+        return a;
+    };
+    item("Import1", QStringLiteral("Импорт песен..."), &importFiles);
+    item("ImportFolder1", QStringLiteral("Импорт песен из папки..."), &importFolder);
+    QAction* pdf = item("ExportPdf1", QStringLiteral("Экспорт группы в PDF..."), &ExportGroupPdf);
+    QAction* chordPro = item("ExportChordPro1", QStringLiteral("Экспорт группы в ChordPro..."), &ExportGroupChordPro);
+    // The group exports belong to the song level, as Back does.
+    for (QAction* a : {pdf, chordPro}) {
+        a->setEnabled(form1.N2->isEnabled());
+        QObject::connect(form1.N2, &QAction::changed, a, [a, &form1] { a->setEnabled(form1.N2->isEnabled()); });
+    }
+}
+
+void ImportSongFiles(TForm1& form1, const QStringList& paths)
+{
+    std::vector<std::string> files;
+    for (const QString& p : paths)
+        files.push_back(ToFileName(p));
+    exchange::ImportOptions options;
+    if (form1.CurrentGroup != kNoGroup) {
+        options.group = form1.CurrentGroup;
+        options.groupAsIs = true;
+    }
+    options.askGroup = [&form1]() -> std::optional<std::string> {
+        const std::optional<QString> group
+            = form1.prompts().AskText(&form1, kImportCaption, QStringLiteral("Группа для песен, в которых она не указана:"));
+        return group ? std::optional<std::string>(FromQ(*group)) : std::nullopt;
+    };
+
+    // While importing, the songs and albums tables hold every record, as in the update installer.
+    form1.UnlinkTables();
+    exchange::ImportReport report;
+    try {
+        report = exchange::ImportFiles(form1, files, options);
+    } catch (const store::EngineError&) {
+        form1.ShowGroupLevel();
+        RestoreLink(form1);
+        throw;
+    }
+    form1.SetSongCount(form1.ClientDataSet2.RecordCount());
+    form1.ShowGroupLevel();
+    RestoreLink(form1);
+    form1.prompts().Information(&form1, QString::fromUtf8(exchange::ImportReportText(report)));
+}
+
+void ExportGroupPdf(TForm1& form1)
+{
+    if (!form1.N2->isEnabled() || form1.CurrentGroup == kNoGroup)
+        return;
+    FileDialogSettings settings;
+    settings.filter = QStringLiteral("Песенник PDF|*.pdf");
+    settings.initialDir = FromFileName(form1.AppDir);
+    settings.fileName = ToQ(form1.CurrentGroup).replace(QLatin1Char('/'), QLatin1Char('_')) + QStringLiteral(".pdf");
+    std::optional<QString> path = form1.prompts().SaveFile(&form1, settings);
+    if (!path || path->isEmpty())
+        return;
+    if (!path->endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        *path += QStringLiteral(".pdf");
+    const QByteArray pdf = SongbookPdf(form1.CurrentGroup, currentGroupSongs(form1));
+    const SaveOutcome outcome = WriteFileBeside(*path, std::string(pdf.constData(), static_cast<size_t>(pdf.size())));
+    if (outcome != SaveOutcome::Saved)
+        form1.prompts().Error(&form1, SaveFailureText(outcome, *path));
+}
+
+void ExportGroupChordPro(TForm1& form1)
+{
+    if (!form1.N2->isEnabled() || form1.CurrentGroup == kNoGroup)
+        return;
+    const std::optional<QString> folder = form1.prompts().ChooseFolder(
+        &form1, QStringLiteral("Папка для файлов ChordPro"), FromFileName(form1.AppDir));
+    if (!folder)
+        return;
+    const std::vector<maint::SongValues> songs = currentGroupSongs(form1);
+    const std::vector<std::string> names = exchange::SongFileNames(songs, ".cho");
+    const QDir dir(*folder);
+    for (size_t i = 0; i < songs.size(); ++i) {
+        const QString path = dir.filePath(QString::fromStdString(names[i]));
+        const SaveOutcome outcome = WriteFileBeside(path, exchange::ChordProFileBytes(songs[i]));
+        if (outcome != SaveOutcome::Saved) {
+            form1.prompts().Error(&form1, SaveFailureText(outcome, path));
+            return;
+        }
+    }
+    form1.prompts().Information(&form1, QStringLiteral("Записано файлов: %1 в папку «%2».")
+                                            .arg(songs.size())
+                                            .arg(QDir::toNativeSeparators(*folder)));
+}
+
+} // namespace ui

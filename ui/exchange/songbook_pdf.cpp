@@ -1,0 +1,86 @@
+#include "ui/exchange/songbook_pdf.h"
+
+#include "exchange/songbook.h"
+#include "ui/common/cp1251.h"
+
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+
+QFont monospaced(int points, bool bold)
+{
+    QFont f(QStringLiteral("Courier New"));
+    f.setStyleHint(QFont::TypeWriter);
+    f.setFixedPitch(true);
+    f.setPointSize(points);
+    f.setBold(bold);
+    return f;
+}
+
+} // namespace
+
+QByteArray SongbookPdf(const std::string& group, const std::vector<maint::SongValues>& songs)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(20, 15, 15, 15), QPageLayout::Millimeter);
+        writer.setResolution(300);
+        writer.setTitle(ToQ(group));
+        writer.setCreator(QStringLiteral("Strumbook"));
+
+        const QFont plain = monospaced(10, false);
+        const QFont bold = monospaced(10, true);
+        QPainter p(&writer);
+        p.setFont(plain);
+        const QFontMetricsF plainMetrics(plain, &writer);
+        const QFontMetricsF boldMetrics(bold, &writer);
+        const qreal cell = std::max(plainMetrics.horizontalAdvance(QLatin1Char('M')),
+                                    boldMetrics.horizontalAdvance(QLatin1Char('M')));
+        const qreal line = std::max(plainMetrics.lineSpacing(), boldMetrics.lineSpacing());
+        const QRectF area(QPointF(0, 0), QSizeF(p.viewport().size()));
+        // Two rows at the foot hold the page number.
+        exchange::PageGeometry geometry;
+        geometry.columns = static_cast<int>(area.width() / cell);
+        geometry.rows = static_cast<int>(area.height() / line) - 2;
+        const exchange::Songbook book = exchange::LayOutSongbook(group, songs, geometry);
+
+        bool first = true;
+        for (const exchange::SongbookPage& page : book.pages) {
+            if (!first)
+                writer.newPage();
+            first = false;
+            if (page.kind == exchange::SongbookPage::Kind::Title) {
+                p.setFont(monospaced(24, true));
+                const QString name = page.lines.empty() ? QString() : ToQ(page.lines.front().text);
+                p.drawText(area.adjusted(0, area.height() / 4, 0, 0), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                           name);
+                continue;
+            }
+            qreal y = plainMetrics.ascent();
+            for (const exchange::SongbookLine& l : page.lines) {
+                using Kind = exchange::SongbookLine::Kind;
+                p.setFont(l.kind == Kind::Heading || l.kind == Kind::Chords ? bold : plain);
+                p.drawText(QPointF(0, y), ToQ(l.text));
+                y += line;
+            }
+            p.setFont(plain);
+            p.drawText(QRectF(area.left(), area.bottom() - line, area.width(), line), Qt::AlignHCenter | Qt::AlignBottom,
+                       QString::number(page.number));
+        }
+    }
+    return bytes;
+}
+
+} // namespace ui

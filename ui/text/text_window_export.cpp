@@ -1,0 +1,43 @@
+// The song text window's export: what the window shows, as a UTF-8 text or ChordPro file.
+
+#include "ui/text/text_window.h"
+
+#include "exchange/export.h"
+#include "exchange/import.h"
+#include "ui/common/cp1251.h"
+#include "ui/common/prompts.h"
+#include "ui/common/save_file.h"
+#include "ui/main/main_window.h"
+#include "ui/text/memo_lines.h"
+
+#include <QPlainTextEdit>
+
+namespace ui {
+
+void TForm2::Export1Click()
+{
+    FileDialogSettings settings;
+    settings.filter = QStringLiteral("ChordPro|*.cho|Текст UTF-8|*.txt");
+    settings.initialDir = QString::fromStdString(form1_.AppDir);
+    settings.fileName = SongFileStem(form1_.CurrentGroup, windowTitle()) + QStringLiteral(".cho");
+    const std::optional<QString> chosen = prompts().SaveFile(this, settings);
+    if (!chosen || chosen->isEmpty())
+        return;
+    // The name says the form; a name without a known extension gets ".cho".
+    QString path = *chosen;
+    const bool text = path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive);
+    if (!text && !exchange::IsChordProName(path.toStdString()))
+        path += QStringLiteral(".cho");
+
+    // The text as shown: a transposition and edits not yet applied included.
+    store::TClientDataSet& songs = form1_.ClientDataSet2;
+    maint::SongValues song{form1_.CurrentGroup, FromQ(windowTitle()), songs.FieldByName("Alboom").AsString(),
+                           songs.FieldByName("Style").AsString(), songs.FieldByName("Year").AsString(),
+                           FromQ(MemoText(*Memo1))};
+    const std::string bytes = text ? exchange::TextFileBytes(song.text) : exchange::ChordProFileBytes(song);
+    const SaveOutcome outcome = WriteFileBeside(path, bytes);
+    if (outcome != SaveOutcome::Saved)
+        prompts().Error(this, SaveFailureText(outcome, path));
+}
+
+} // namespace ui
