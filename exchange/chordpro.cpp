@@ -1,4 +1,5 @@
 #include "exchange/chordpro.h"
+#include "exchange/text_lines.h"
 
 #include "store/codepage.h"
 
@@ -33,24 +34,6 @@ std::string lowerAscii(std::string_view s)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return out;
-}
-
-// The lines of a text broken by CR LF, LF or a lone CR; a final break ends the last line.
-std::vector<std::string_view> splitLines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n')
-            continue;
-        lines.push_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines.push_back(text.substr(start));
-    return lines;
 }
 
 struct Directive {
@@ -133,7 +116,7 @@ ChordProSong ParseChordPro(std::string_view text)
             field = value;
     };
     bool literal = false; // inside a tab or grid block: lines as they are
-    for (std::string_view line : splitLines(text)) {
+    for (std::string_view line : SplitLines(text)) {
         Directive d;
         if (readDirective(line, d)) {
             if (oneOf(d.name, {"title", "t"}))

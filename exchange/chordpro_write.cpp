@@ -1,5 +1,6 @@
 // Writing a song as ChordPro; chord lines are found by the chords room.
 #include "exchange/chordpro.h"
+#include "exchange/text_lines.h"
 
 #include "chords/chords.h"
 
@@ -17,23 +18,6 @@ bool blank(std::string_view s)
         if (!isSpace(c))
             return false;
     return true;
-}
-
-std::vector<std::string_view> crLfLines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n')
-            continue;
-        lines.push_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines.push_back(text.substr(start));
-    return lines;
 }
 
 // A line a ChordPro reader would take for chords, a directive or a file comment.
@@ -96,7 +80,7 @@ std::string WriteChordPro(std::string_view group, std::string_view title, std::s
     if (!year.empty() && year != kUnknownYear)
         directive(out, "year", year);
 
-    const std::vector<std::string_view> lines = crLfLines(text);
+    const std::vector<std::string_view> lines = SplitLines(text);
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string_view line = lines[i];
         if (chords::isChordLine(line)) {

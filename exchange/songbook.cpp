@@ -1,4 +1,5 @@
 #include "exchange/songbook.h"
+#include "exchange/text_lines.h"
 
 #include "chords/chords.h"
 #include "exchange/chordpro.h"
@@ -11,23 +12,6 @@ namespace exchange {
 namespace {
 
 using Kind = SongbookLine::Kind;
-
-std::vector<std::string> textLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n')
-            continue;
-        lines.push_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines.push_back(text.substr(start));
-    return lines;
-}
 
 std::string widenedTabs(const std::string& line)
 {
@@ -132,7 +116,8 @@ Songbook LayOutSongbook(const std::string& group, const std::vector<maint::SongV
         if (!song.year.empty() && song.year != kUnknownYear)
             songPages.add(Kind::Info, store::Utf8ToCp1251("Год: ") + song.year);
         songPages.add(Kind::Lyrics, "");
-        const std::vector<std::string> lines = textLines(song.text);
+        const std::vector<std::string_view> views = SplitLines(song.text);
+        const std::vector<std::string> lines(views.begin(), views.end());
         for (size_t i = 0; i < lines.size(); ++i) {
             const bool chordLine = chords::isChordLine(lines[i]);
             // A chord line stays on the page of the lyric line under it.
