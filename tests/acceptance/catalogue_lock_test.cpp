@@ -3,6 +3,7 @@
 #include "app/single_instance.h"
 
 #include "common/temp_dir.h"
+#include "common/process_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using test::waitFor;
+using test::stop;
 
 struct RuntimeDir : TempDir {
     RuntimeDir() { ::chmod(dir().c_str(), 0700); }
@@ -62,24 +66,6 @@ struct Install : TempDir {
         return out;
     }
 };
-
-bool waitFor(const std::function<bool()>& condition, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return condition();
-}
-
-void stop(QProcess& p)
-{
-    p.kill();
-    p.waitForFinished(3000);
-}
 
 const std::set<std::string> kCatalogue = {"AlboomList.xml", "Groop.xml", "Soong.xml", "strumbook"};
 

@@ -6,6 +6,7 @@
 #include "common/scripted_prompts.h"
 
 #include "common/temp_dir.h"
+#include "common/process_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using test::waitFor;
+using test::stop;
 
 // A private runtime folder, as the user's own would be.
 struct RuntimeDir : TempDir {
@@ -61,24 +65,6 @@ struct Install : TempDir {
 private:
     const RuntimeDir& runtime_;
 };
-
-bool waitFor(const std::function<bool()>& condition, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return condition();
-}
-
-void stop(QProcess& p)
-{
-    p.kill();
-    p.waitForFinished(3000);
-}
 
 } // namespace
 

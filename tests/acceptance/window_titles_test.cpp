@@ -11,6 +11,7 @@
 #include "ui/text/text_window.h"
 
 #include "common/temp_dir.h"
+#include "common/process_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -110,18 +111,6 @@ QStringList topLevelTitles(const QString& display)
     return titles;
 }
 
-bool waitFor(const std::function<bool()>& condition, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return condition();
-}
-
 // The windows of this process as the program builds them, shown one by one on the X server.
 void checkEveryWindowInThisProcess(const QString& display)
 {
@@ -215,17 +204,16 @@ TEST(WindowTitles, TheProgramsWindowsCarryExactlyTheirCaptions)
 
     // At start the about window greets; the main window waits behind it, made but not yet shown.
     QStringList titles;
-    waitFor([&] {
+    test::waitFor([&] {
         titles = topLevelTitles(x.display());
         return titles.contains(U("О программе")) && titles.contains(U("Strumbook 1.4 Final"));
-    }, 15000);
+    }, 15000, 100);
     const std::string seen = titles.join(" | ").toStdString();
     EXPECT_TRUE(titles.contains(U("О программе"))) << seen;
     EXPECT_TRUE(titles.contains(U("Strumbook 1.4 Final"))) << seen;
     for (const QString& t : titles)
         EXPECT_FALSE(t.endsWith(U(" — Strumbook"))) << seen;
-    program.kill();
-    program.waitForFinished(3000);
+    test::stop(program);
 }
 
 TEST(WindowTitles, EveryDialogAndMessageBoxCarriesExactlyItsCaption)
