@@ -154,7 +154,9 @@ TEST(BackgroundStart, AnUnreadableFileGivesTheSameMessageAndIsNeverReplaced)
                 prompts.onMessage = [&](const AskedMessage&) { overAbout = s.about->isVisible(); };
                 s.main.LoadCatalogueInBackground();
                 QTimer::singleShot(0, [&] {
-                    waitUntil([&] { return !s.main.CatalogueLoading(); });
+                    // The box comes when the window thread takes the finished load, a moment
+                    // after the worker ends: the user is still reading the about window then.
+                    waitUntil([&] { return !s.main.CatalogueLoading() && !prompts.messages.empty(); });
                     s.about->XPButton1Click();
                 });
                 s.main.show();
