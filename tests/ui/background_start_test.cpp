@@ -17,7 +17,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <future>
+#include <memory>
 #include <thread>
 
 using ui::TForm1;
@@ -43,6 +45,25 @@ bool waitUntil(const std::function<bool()>& condition, int ms = 10000)
     while (!condition() && t.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return condition();
+}
+
+// Runs `action` once `condition` holds, checked on a timer of the loop that runs meanwhile (the
+// about window's). Waiting inside a zero-time callback instead would spin a nested loop from
+// within the delivery of posted events, where a load result posted just before is not
+// delivered until that callback returns.
+void whenReady(QObject* context, std::function<bool()> condition, std::function<void()> action, int ms = 10000)
+{
+    auto* timer = new QTimer(context);
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    QObject::connect(timer, &QTimer::timeout, context, [=] {
+        if (!condition() && started->elapsed() < ms)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action();
+    });
+    timer->start(5);
 }
 
 Qt::CursorShape overrideShape()
@@ -116,8 +137,7 @@ TEST(BackgroundStart, ALoadThatEndsUnderTheAboutWindowFillsTheListAndTheMainWind
     s.main.LoadCatalogueInBackground();
     QStringList listUnderAbout;
     bool mainHidden = false;
-    QTimer::singleShot(0, [&] {
-        waitUntil([&] { return !s.main.CatalogueLoading(); });
+    whenReady(s.about, [&] { return !s.main.CatalogueLoading(); }, [&] {
         listUnderAbout = s.main.ListBox1->Items();
         mainHidden = !s.main.isVisible() && s.about->isVisible();
         s.about->XPButton1Click();
@@ -153,12 +173,10 @@ TEST(BackgroundStart, AnUnreadableFileGivesTheSameMessageAndIsNeverReplaced)
                 Started s(prompts, dir.dir());
                 prompts.onMessage = [&](const AskedMessage&) { overAbout = s.about->isVisible(); };
                 s.main.LoadCatalogueInBackground();
-                QTimer::singleShot(0, [&] {
-                    // The box comes when the window thread takes the finished load, a moment
-                    // after the worker ends: the user is still reading the about window then.
-                    waitUntil([&] { return !s.main.CatalogueLoading() && !prompts.messages.empty(); });
-                    s.about->XPButton1Click();
-                });
+                // The box comes when the window thread takes the finished load, a moment
+                // after the worker ends: the user is still reading the about window then.
+                whenReady(s.about, [&] { return !s.main.CatalogueLoading() && !prompts.messages.empty(); },
+                          [&] { s.about->XPButton1Click(); });
                 s.main.show();
                 EXPECT_TRUE(s.main.isVisible()) << file;
                 EXPECT_EQ(s.main.CurrentGroup, "no");
