@@ -931,7 +931,8 @@ void WriteDataPacketFile(const std::string& path, const std::vector<FieldDef>& f
                          const std::vector<const std::vector<std::string>*>& rows)
 {
     // Rendered in pieces of a few megabytes straight into the file, two pieces at a time on two
-    // threads: memory stays small and escaping, the costly part, goes twice as fast.
+    // threads: memory stays small, escaping, the costly part, goes twice as fast, and the disk
+    // takes one round while the next is rendered.
     constexpr size_t kPiece = size_t{4} << 20;
     AtomicFile file(path);
     std::vector<std::string> names;
@@ -951,37 +952,59 @@ void WriteDataPacketFile(const std::string& path, const std::vector<FieldDef>& f
         }
         piece.last = i;
     };
-    Piece a, b;
+    struct Round {
+        Piece a, b;
+        std::exception_ptr failure[2];
+        bool empty() const { return a.last == a.first; }
+    };
+    Round rounds[2];
     size_t next = 0;
-    while (next < rows.size()) {
-        nextPiece(next, a);
-        nextPiece(a.last, b);
-        next = b.last;
-        std::thread other;
-        std::exception_ptr failure;
-        if (b.last > b.first)
-            other = std::thread([&] {
-                try {
-                    renderPiece(b, rows, names);
-                } catch (...) {
-                    failure = std::current_exception(); // reported on this thread, old file kept
-                }
-            });
+    auto plan = [&](Round& r) {
+        nextPiece(next, r.a);
+        nextPiece(r.a.last, r.b);
+        next = r.b.last;
+        r.failure[0] = r.failure[1] = nullptr;
+    };
+    auto render = [&](Piece& piece, std::exception_ptr& failure) {
         try {
-            renderPiece(a, rows, names);
+            renderPiece(piece, rows, names);
         } catch (...) {
-            if (other.joinable())
-                other.join();
+            failure = std::current_exception(); // reported by the writing thread, old file kept
+        }
+    };
+    auto write = [&](Round& r) {
+        for (const std::exception_ptr& f : r.failure)
+            if (f)
+                std::rethrow_exception(f);
+        file.write(r.a.bytes.data(), r.a.used);
+        if (r.b.last > r.b.first)
+            file.write(r.b.bytes.data(), r.b.used);
+        file.startWriteback();
+    };
+    plan(rounds[0]);
+    render(rounds[0].a, rounds[0].failure[0]);
+    render(rounds[0].b, rounds[0].failure[1]);
+    for (int cur = 0; !rounds[cur].empty(); cur = 1 - cur) {
+        Round& ahead = rounds[1 - cur];
+        plan(ahead);
+        std::thread first, second;
+        if (!ahead.empty()) {
+            first = std::thread([&] { render(ahead.a, ahead.failure[0]); });
+            second = std::thread([&] { render(ahead.b, ahead.failure[1]); });
+        }
+        try {
+            write(rounds[cur]);
+        } catch (...) {
+            if (first.joinable())
+                first.join();
+            if (second.joinable())
+                second.join();
             throw;
         }
-        if (other.joinable())
-            other.join();
-        if (failure)
-            std::rethrow_exception(failure);
-        file.write(a.bytes.data(), a.used);
-        if (b.last > b.first)
-            file.write(b.bytes.data(), b.used);
-        file.startWriteback();
+        if (first.joinable())
+            first.join();
+        if (second.joinable())
+            second.join();
     }
     file.write(kFooter, sizeof kFooter - 1);
     file.commit();
