@@ -2,6 +2,7 @@
 
 #include "chords/chords.h"
 #include "search/fold.h"
+#include "search/index.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -51,22 +52,27 @@ bool endsWordAt(std::string_view t, size_t pos, size_t len)
     return pos + len == t.size() || !Folds().isWord(byteAt(t, pos + len));
 }
 
+// A bit for the folded first letter of a word: a title none of whose words starts with a query
+// word's letter is passed over without reading it.
+uint64_t startBit(uint8_t folded) { return uint64_t{1} << (folded & 63); }
+
 struct Occurrence {
     size_t pos = npos;
     bool whole = false;
     bool found() const { return pos != npos; }
 };
 
-// The first whole-word occurrence of `w` in a short field, else its first prefix occurrence.
-Occurrence bestInField(std::string_view t, std::string_view w)
+// The first whole-word occurrence of `w` in a folded name (0 between words), else its first
+// prefix occurrence.
+Occurrence bestInFolded(std::string_view t, std::string_view w)
 {
-    const auto& f = Folds();
-    const uint8_t w0 = static_cast<uint8_t>(w[0]);
+    const char w0 = w[0];
+    const size_t len = w.size();
     Occurrence first;
-    for (size_t i = 0; i + w.size() <= t.size(); ++i) {
-        if (f.fold[byteAt(t, i)] != w0 || !startsWordAt(t, i, w))
+    for (size_t i = 0; i + len <= t.size(); ++i) {
+        if (t[i] != w0 || (i > 0 && t[i - 1]) || std::memcmp(t.data() + i + 1, w.data() + 1, len - 1) != 0)
             continue;
-        if (endsWordAt(t, i, w.size()))
+        if (i + len == t.size() || !t[i + len])
             return {i, true};
         if (!first.found())
             first = {i, false};
@@ -241,6 +247,7 @@ struct Candidate {
     uint64_t position; // sum of the words' places: earlier is better
     size_t linePos;    // first lyric match, for the shown line
     size_t lineLen;
+    uint64_t names;    // the group's place in the list's order, then the title's
 };
 
 bool cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
@@ -269,6 +276,131 @@ std::vector<std::string> QueryWords(std::string_view query)
 std::vector<Hit> Find(std::span<const SongRef> songs, std::string_view query, Scope scope,
                       const std::atomic<bool>* cancel)
 {
+    return Index(std::vector<SongRef>(songs.begin(), songs.end())).Find(query, scope, cancel);
+}
+
+namespace {
+
+// Places in the list's order, within each part (songs are compared by title only within their
+// group): equal places for equal names only. Sorted by one key per name, made once, instead of
+// collating at every comparison.
+template <class NameOf>
+std::vector<uint32_t> listRanks(const std::vector<uint32_t>& partOf, size_t parts, NameOf nameOf)
+{
+    const size_t n = partOf.size();
+    std::vector<uint32_t> partStart(parts + 1);
+    for (const uint32_t p : partOf)
+        ++partStart[p + 1];
+    for (size_t p = 0; p < parts; ++p)
+        partStart[p + 1] += partStart[p];
+    std::vector<uint32_t> order(n);
+    {
+        std::vector<uint32_t> next(partStart.begin(), partStart.end() - 1);
+        for (size_t i = 0; i < n; ++i)
+            order[next[partOf[i]]++] = static_cast<uint32_t>(i);
+    }
+    size_t bound = 0;
+    for (size_t i = 0; i < n; ++i)
+        bound += ListKeyBound(nameOf(i).size());
+    std::string keys;
+    keys.reserve(bound);
+    std::vector<uint32_t> keyStart(n + 1);
+    for (size_t i = 0; i < n; ++i) {
+        AppendListKey(nameOf(i), keys);
+        keyStart[i + 1] = static_cast<uint32_t>(keys.size());
+    }
+    const auto key = [&](uint32_t i) { return std::string_view(keys).substr(keyStart[i], keyStart[i + 1] - keyStart[i]); };
+    std::vector<uint32_t> ranks(n);
+    for (size_t p = 0; p < parts; ++p) {
+        const auto from = order.begin() + partStart[p], to = order.begin() + partStart[p + 1];
+        std::sort(from, to, [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
+        uint32_t r = 0;
+        for (auto it = from; it != to; ++it) {
+            if (it != from && key(*(it - 1)) != key(*it))
+                ++r;
+            ranks[*it] = r;
+        }
+    }
+    return ranks;
+}
+
+} // namespace
+
+Index::Index(std::vector<SongRef> songs) : refs_(std::move(songs))
+{
+    build();
+}
+
+Index::Index(const store::TClientDataSet& songs)
+{
+    const int group = songs.FindField("Groop");
+    const int title = songs.FindField("Soong");
+    const int text = songs.FindField("Text");
+    if (group >= 0 && title >= 0 && text >= 0) {
+        groupField_ = static_cast<size_t>(group);
+        titleField_ = static_cast<size_t>(title);
+        textField_ = static_cast<size_t>(text);
+        const int n = songs.AllRecordCount();
+        rows_.reserve(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            rows_.push_back(&songs.AllRecordValues(i));
+    }
+    build();
+}
+
+void Index::build()
+{
+    const auto& f = Folds();
+    const size_t n = rows_.empty() ? refs_.size() : rows_.size();
+    // One pass over the songs, each title read once: its group's number (songs of a group mostly
+    // stand together), its folded bytes, the first letters of its words.
+    std::unordered_map<std::string_view, uint32_t> groupNumber;
+    groupOf_.resize(n);
+    titleAt_.resize(n + 1);
+    titleStarts_.resize(n);
+    size_t bytes = 0;
+    for (size_t i = 0; i < n; ++i)
+        bytes += title(i).size();
+    folded_.resize(bytes);
+    size_t at = 0;
+    std::string_view lastGroup;
+    uint32_t lastNumber = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const std::string_view group = groupName(i);
+        if (i == 0 || group != lastGroup) {
+            const auto [it, added] = groupNumber.emplace(group, static_cast<uint32_t>(groups_.size()));
+            if (added)
+                groups_.push_back(group);
+            lastGroup = group;
+            lastNumber = it->second;
+        }
+        groupOf_[i] = lastNumber;
+        titleAt_[i] = static_cast<uint32_t>(at);
+        uint64_t starts = 0;
+        uint8_t before = 0;
+        for (const char c : title(i)) {
+            const uint8_t b = f.fold[static_cast<uint8_t>(c)];
+            if (b && !before)
+                starts |= startBit(b);
+            folded_[at++] = static_cast<char>(b);
+            before = b;
+        }
+        titleStarts_[i] = starts;
+    }
+    titleAt_[n] = static_cast<uint32_t>(at);
+    groupsFolded_.reserve(groups_.size());
+    for (const std::string_view name : groups_) {
+        std::string g(name.size(), '\0');
+        for (size_t k = 0; k < name.size(); ++k)
+            g[k] = static_cast<char>(f.fold[static_cast<uint8_t>(name[k])]);
+        groupsFolded_.push_back(std::move(g));
+    }
+    groupRank_ = listRanks(std::vector<uint32_t>(groups_.size(), 0), 1, [&](size_t g) { return groups_[g]; });
+    titleRank_ = listRanks(groupOf_, groups_.size(), [&](size_t i) { return title(i); });
+}
+
+std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::atomic<bool>* cancel) const
+{
     const std::vector<std::string> words = QueryWords(query);
     if (words.empty())
         return {};
@@ -290,18 +422,28 @@ std::vector<Hit> Find(std::span<const SongRef> songs, std::string_view query, Sc
     std::stable_sort(longestFirst.begin(), longestFirst.end(),
                      [&](size_t a, size_t b) { return words[a].size() > words[b].size(); });
 
+    // Each distinct group is looked at once per word, not once per song.
+    std::vector<std::vector<Occurrence>> inGroups(words.size());
+    std::vector<uint64_t> startBits(words.size());
+    for (size_t k = 0; k < words.size(); ++k) {
+        inGroups[k].reserve(groups_.size());
+        for (const std::string& g : groupsFolded_)
+            inGroups[k].push_back(bestInFolded(g, words[k]));
+        startBits[k] = startBit(static_cast<uint8_t>(words[k][0]));
+    }
+
     std::vector<Candidate> found;
     std::vector<bool> inLyrics(words.size());
-    for (size_t s = 0; s < songs.size(); ++s) {
+    for (size_t s = 0; s < Size(); ++s) {
         if (s % kCancelEvery == 0 && cancelled(cancel))
             return {};
-        const SongRef& song = songs[s];
         uint32_t partial = 0;
         uint64_t position = 0;
         bool needLyrics = false;
         for (size_t k = 0; k < words.size(); ++k) {
-            const Occurrence inTitle = bestInField(song.title, words[k]);
-            const Occurrence inGroup = inTitle.whole ? Occurrence{} : bestInField(song.group, words[k]);
+            const Occurrence inTitle =
+                titleStarts_[s] & startBits[k] ? bestInFolded(foldedTitle(s), words[k]) : Occurrence{};
+            const Occurrence inGroup = inTitle.whole ? Occurrence{} : inGroups[k][groupOf_[s]];
             inLyrics[k] = false;
             if (inTitle.found() && (inTitle.whole || !inGroup.whole)) {
                 partial += !inTitle.whole;
@@ -317,17 +459,18 @@ std::vector<Hit> Find(std::span<const SongRef> songs, std::string_view query, Sc
         }
         if (!needLyrics) {
             if (scope != Scope::Lyrics)
-                found.push_back({s, false, partial, position, 0, 0});
+                found.push_back({s, false, partial, position, 0, 0, 0});
             continue;
         }
         if (!lyrics)
             continue;
+        const std::string_view lyricsText = text(s);
         size_t linePos = npos, lineLen = 0;
         bool all = true;
         for (const size_t k : longestFirst) {
             if (!inLyrics[k])
                 continue;
-            const Occurrence o = bestInLyrics(song.text, needles[k]);
+            const Occurrence o = bestInLyrics(lyricsText, needles[k]);
             if (!o.found()) {
                 all = false;
                 break;
@@ -340,59 +483,38 @@ std::vector<Hit> Find(std::span<const SongRef> songs, std::string_view query, Sc
             }
         }
         if (all)
-            found.push_back({s, true, partial, position, linePos, lineLen});
+            found.push_back({s, true, partial, position, linePos, lineLen, 0});
     }
     if (cancelled(cancel))
         return {};
 
-    // Groups ranked once in the list's order, so that sorting compares numbers; one look-up per
-    // song found, the rank read back through the map's stable entry.
-    std::unordered_map<std::string_view, uint32_t> groupRank;
-    groupRank.reserve(found.size() < 8192 ? found.size() : 8192);
-    std::vector<std::pair<const uint32_t*, const Candidate*>> entries;
-    entries.reserve(found.size());
-    for (const Candidate& c : found)
-        entries.emplace_back(&groupRank.emplace(songs[c.song].group, 0).first->second, &c);
-    std::vector<std::pair<std::string_view, uint32_t*>> groups;
-    groups.reserve(groupRank.size());
-    for (auto& g : groupRank)
-        groups.emplace_back(g.first, &g.second);
-    std::sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return ListLess(a.first, b.first); });
-    for (size_t r = 0; r < groups.size(); ++r)
-        *groups[r].second = static_cast<uint32_t>(r);
-    std::vector<std::pair<uint32_t, const Candidate*>> order;
-    order.reserve(found.size());
-    for (const auto& [rank, c] : entries)
-        order.emplace_back(*rank, c);
-    std::sort(order.begin(), order.end(), [&](const auto& x, const auto& y) {
-        const Candidate& a = *x.second;
-        const Candidate& b = *y.second;
+    // Then group and title in the list's order, as numbers; the song's number last.
+    for (Candidate& c : found)
+        c.names = uint64_t{groupRank_[groupOf_[c.song]]} << 32 | titleRank_[c.song];
+    std::sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
         if (a.lyrics != b.lyrics)
             return b.lyrics;
         if (a.partial != b.partial)
             return a.partial < b.partial;
         if (a.position != b.position)
             return a.position < b.position;
-        if (x.first != y.first)
-            return x.first < y.first;
-        const std::string_view ta = songs[a.song].title, tb = songs[b.song].title;
-        if (ta != tb)
-            return ListLess(ta, tb);
+        if (a.names != b.names)
+            return a.names < b.names;
         return a.song < b.song;
     });
+    if (cancelled(cancel))
+        return {};
 
-    std::vector<Hit> hits;
-    hits.reserve(order.size());
-    for (const auto& [rank, c] : order) {
-        const SongRef& song = songs[c->song];
-        Hit h;
-        h.song = c->song;
-        h.inLyrics = c->lyrics;
-        h.group = song.group;
-        h.title = song.title;
-        if (c->lyrics)
-            h.line = shownLine(song.text, c->linePos, c->lineLen);
-        hits.push_back(std::move(h));
+    std::vector<Hit> hits(found.size());
+    for (size_t i = 0; i < found.size(); ++i) {
+        const Candidate& c = found[i];
+        Hit& h = hits[i];
+        h.song = c.song;
+        h.inLyrics = c.lyrics;
+        h.group = groups_[groupOf_[c.song]];
+        h.title = title(c.song);
+        if (c.lyrics)
+            h.line = shownLine(text(c.song), c.linePos, c.lineLen);
     }
     return hits;
 }
@@ -417,13 +539,16 @@ std::vector<SongRef> SongsOf(const store::TClientDataSet& songs)
 std::vector<Hit> Find(const store::TClientDataSet& songs, std::string_view query, Scope scope,
                       const std::atomic<bool>* cancel)
 {
-    const std::vector<SongRef> refs = SongsOf(songs);
-    return Find(std::span<const SongRef>(refs), query, scope, cancel);
+    return Index(songs).Find(query, scope, cancel);
 }
 
 std::string HitText(const Hit& hit)
 {
-    std::string s = hit.group + " - " + hit.title;
+    std::string s;
+    s.reserve(hit.group.size() + hit.title.size() + hit.line.size() + 6);
+    s += hit.group;
+    s += " - ";
+    s += hit.title;
     if (hit.inLyrics) {
         s += " \x97 ";
         s += hit.line;

@@ -212,7 +212,7 @@ void TSearchForm::choose(int row, bool openText)
     if (row < 0 || row >= Results->Count())
         return;
     const search::Hit& hit = Results->At(row);
-    chosen_ = {hit.group, hit.title, openText};
+    chosen_ = {std::string(hit.group), std::string(hit.title), openText};
     accept();
 }
 
