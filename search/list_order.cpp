@@ -177,6 +177,22 @@ void AppendListKey(std::string_view name, std::string& out)
     });
 }
 
+void AppendListPrimaryKey(std::string_view name, std::string& out)
+{
+    for (const char c : name) {
+        const uint8_t b = static_cast<uint8_t>(c);
+        if (b == 0x85) {
+            out.append(3, static_cast<char>(kPrimary[kPeriod]));
+        } else if (b == 0x99 || b == 0xB9) {
+            out += static_cast<char>(kPrimary[b == 0x99 ? uint8_t{'t'} : uint8_t{'n'}]);
+            out += static_cast<char>(kPrimary[b == 0x99 ? uint8_t{'m'} : uint8_t{'o'}]);
+        } else if (kPrimary[b]) {
+            out += static_cast<char>(kPrimary[b]);
+        }
+    }
+    out += '\0';
+}
+
 std::string ListKey(std::string_view name)
 {
     std::string key;

@@ -281,11 +281,13 @@ std::vector<Hit> Find(std::span<const SongRef> songs, std::string_view query, Sc
 
 namespace {
 
-// Places in the list's order, within each part (songs are compared by title only within their
-// group): equal places for equal names only. Sorted by one key per name, made once, instead of
-// collating at every comparison.
+// Places in the list's order of names, within each part (a title counts only within its group):
+// equal places for equal names only. `keys` holds each name's first-level key (keyAt: where each
+// starts, and one past the last), made once instead of collating at every comparison; names whose
+// keys are equal are collated in full.
 template <class NameOf>
-std::vector<uint32_t> listRanks(const std::vector<uint32_t>& partOf, size_t parts, NameOf nameOf)
+std::vector<uint32_t> listRanks(const std::vector<uint32_t>& partOf, size_t parts, std::string_view keys,
+                                const std::vector<uint32_t>& keyAt, NameOf nameOf)
 {
     const size_t n = partOf.size();
     std::vector<uint32_t> partStart(parts + 1);
@@ -299,24 +301,18 @@ std::vector<uint32_t> listRanks(const std::vector<uint32_t>& partOf, size_t part
         for (size_t i = 0; i < n; ++i)
             order[next[partOf[i]]++] = static_cast<uint32_t>(i);
     }
-    size_t bound = 0;
-    for (size_t i = 0; i < n; ++i)
-        bound += ListKeyBound(nameOf(i).size());
-    std::string keys;
-    keys.reserve(bound);
-    std::vector<uint32_t> keyStart(n + 1);
-    for (size_t i = 0; i < n; ++i) {
-        AppendListKey(nameOf(i), keys);
-        keyStart[i + 1] = static_cast<uint32_t>(keys.size());
-    }
-    const auto key = [&](uint32_t i) { return std::string_view(keys).substr(keyStart[i], keyStart[i + 1] - keyStart[i]); };
+    const auto key = [&](uint32_t i) { return keys.substr(keyAt[i], keyAt[i + 1] - keyAt[i]); };
+    const auto less = [&](uint32_t a, uint32_t b) {
+        const int c = key(a).compare(key(b));
+        return c != 0 ? c < 0 : ListLess(nameOf(a), nameOf(b));
+    };
     std::vector<uint32_t> ranks(n);
     for (size_t p = 0; p < parts; ++p) {
         const auto from = order.begin() + partStart[p], to = order.begin() + partStart[p + 1];
-        std::sort(from, to, [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
+        std::sort(from, to, less);
         uint32_t r = 0;
         for (auto it = from; it != to; ++it) {
-            if (it != from && key(*(it - 1)) != key(*it))
+            if (it != from && (key(*(it - 1)) != key(*it) || nameOf(*(it - 1)) != nameOf(*it)))
                 ++r;
             ranks[*it] = r;
         }
@@ -353,16 +349,15 @@ void Index::build()
     const auto& f = Folds();
     const size_t n = rows_.empty() ? refs_.size() : rows_.size();
     // One pass over the songs, each title read once: its group's number (songs of a group mostly
-    // stand together), its folded bytes, the first letters of its words.
+    // stand together), its folded bytes, the first letters of its words, its sort key.
     std::unordered_map<std::string_view, uint32_t> groupNumber;
     groupOf_.resize(n);
     titleAt_.resize(n + 1);
     titleStarts_.resize(n);
-    size_t bytes = 0;
-    for (size_t i = 0; i < n; ++i)
-        bytes += title(i).size();
-    folded_.resize(bytes);
-    size_t at = 0;
+    std::string keys;
+    std::vector<uint32_t> keyAt(n + 1);
+    folded_.reserve(n * 24);
+    keys.reserve(n * 24);
     std::string_view lastGroup;
     uint32_t lastNumber = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -375,28 +370,41 @@ void Index::build()
             lastNumber = it->second;
         }
         groupOf_[i] = lastNumber;
-        titleAt_[i] = static_cast<uint32_t>(at);
+        titleAt_[i] = static_cast<uint32_t>(folded_.size());
+        const std::string_view name = title(i);
         uint64_t starts = 0;
         uint8_t before = 0;
-        for (const char c : title(i)) {
+        for (const char c : name) {
             const uint8_t b = f.fold[static_cast<uint8_t>(c)];
             if (b && !before)
                 starts |= startBit(b);
-            folded_[at++] = static_cast<char>(b);
+            folded_ += static_cast<char>(b);
             before = b;
         }
         titleStarts_[i] = starts;
+        keyAt[i] = static_cast<uint32_t>(keys.size());
+        AppendListPrimaryKey(name, keys);
     }
-    titleAt_[n] = static_cast<uint32_t>(at);
-    groupsFolded_.reserve(groups_.size());
-    for (const std::string_view name : groups_) {
-        std::string g(name.size(), '\0');
-        for (size_t k = 0; k < name.size(); ++k)
-            g[k] = static_cast<char>(f.fold[static_cast<uint8_t>(name[k])]);
-        groupsFolded_.push_back(std::move(g));
+    titleAt_[n] = static_cast<uint32_t>(folded_.size());
+    keyAt[n] = static_cast<uint32_t>(keys.size());
+    folded_.shrink_to_fit();
+    titleRank_ = listRanks(groupOf_, groups_.size(), keys, keyAt, [&](size_t i) { return title(i); });
+
+    const size_t g = groups_.size();
+    groupsFolded_.reserve(g);
+    keys.clear();
+    keyAt.assign(g + 1, 0);
+    for (size_t k = 0; k < g; ++k) {
+        const std::string_view name = groups_[k];
+        std::string folded(name.size(), '\0');
+        for (size_t j = 0; j < name.size(); ++j)
+            folded[j] = static_cast<char>(f.fold[static_cast<uint8_t>(name[j])]);
+        groupsFolded_.push_back(std::move(folded));
+        keyAt[k] = static_cast<uint32_t>(keys.size());
+        AppendListPrimaryKey(name, keys);
     }
-    groupRank_ = listRanks(std::vector<uint32_t>(groups_.size(), 0), 1, [&](size_t g) { return groups_[g]; });
-    titleRank_ = listRanks(groupOf_, groups_.size(), [&](size_t i) { return title(i); });
+    keyAt[g] = static_cast<uint32_t>(keys.size());
+    groupRank_ = listRanks(std::vector<uint32_t>(g, 0), 1, keys, keyAt, [&](size_t k) { return groups_[k]; });
 }
 
 std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::atomic<bool>* cancel) const

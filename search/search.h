@@ -79,5 +79,8 @@ std::string ListKey(std::string_view name);
 void AppendListKey(std::string_view name, std::string& out);
 // The longest key of a name of `size` bytes.
 constexpr std::size_t ListKeyBound(std::size_t size) { return 8 * size + 1; }
+// The key's first level alone, about a quarter of it: where two names' first levels differ they
+// order as the names do; where they are equal, ListLess (or the full key) decides.
+void AppendListPrimaryKey(std::string_view name, std::string& out);
 
 } // namespace search
