@@ -25,7 +25,7 @@ public:
     // Every record of a songs table, as SongsOf gives them; valid until the table changes.
     explicit Index(const store::TClientDataSet& songs);
 
-    size_t Size() const { return groupOf_.size(); }
+    size_t Size() const { return song_.size(); }
     // As search::Find over the same songs, result for result; the hits borrow the songs' bytes.
     std::vector<Hit> Find(std::string_view query, Scope scope = Scope::Everything,
                           const std::atomic<bool>* cancel = nullptr) const;
@@ -54,14 +54,16 @@ private:
     std::vector<const std::vector<std::string>*> rows_;
     size_t groupField_ = 0, titleField_ = 0, textField_ = 0;
 
+    // The songs in the list's order (groups in order, titles in order within each), so that a
+    // scan meets them sorted by name: per place, the song's number and its title.
+    std::vector<uint32_t> song_;        // the song at each place
     std::string folded_;                // every title, letters folded, 0 between words
-    std::vector<uint32_t> titleAt_;     // per song and one past: where its folded title starts
-    std::vector<uint64_t> titleStarts_; // per song: a bit for each first letter of a title word
-    std::vector<uint32_t> groupOf_;     // per song: its group's number
-    std::vector<std::string_view> groups_;      // per group: its name
-    std::vector<std::string> groupsFolded_;     // per group: its name folded
-    std::vector<uint32_t> groupRank_;   // per group: its place in the list's order
-    std::vector<uint32_t> titleRank_;   // per song: its title's place in the list's order among its group's
+    std::vector<uint32_t> titleAt_;     // per place and one past: where its folded title starts
+    std::vector<const char*> titleBytes_; // per place: the title's own bytes, as the hits show them
+    std::vector<uint64_t> titleStarts_; // per place: a bit for each first letter of a title word
+    std::vector<uint32_t> groupOf_;     // per place: its group's number
+    std::vector<std::string_view> groups_;  // per group: its name
+    std::vector<std::string> groupsFolded_; // per group: its name folded
 };
 
 } // namespace search

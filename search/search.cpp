@@ -241,13 +241,12 @@ std::string shownLine(std::string_view t, size_t pos, size_t len)
 }
 
 struct Candidate {
-    size_t song;
-    bool lyrics;
-    uint32_t partial;  // query words matched only as the start of a longer word
     uint64_t position; // sum of the words' places: earlier is better
-    size_t linePos;    // first lyric match, for the shown line
-    size_t lineLen;
-    uint64_t names;    // the group's place in the list's order, then the title's
+    uint32_t at;       // the song's place in the index, which is the list's order of group and title
+    uint16_t partial;  // query words matched only as the start of a longer word
+    bool lyrics;
+    uint32_t linePos;  // first lyric match, for the shown line
+    uint32_t lineLen;
 };
 
 bool cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
@@ -281,12 +280,12 @@ std::vector<Hit> Find(std::span<const SongRef> songs, std::string_view query, Sc
 
 namespace {
 
-// Places in the list's order of names, within each part (a title counts only within its group):
-// equal places for equal names only. `keys` holds each name's first-level key (keyAt: where each
-// starts, and one past the last), made once instead of collating at every comparison; names whose
-// keys are equal are collated in full.
+// The names in the list's order within each part (a title counts only within its group), parts
+// in their numbers' order, equal names by their number. `keys` holds each name's first-level key
+// (keyAt: where each starts, and one past the last), made once instead of collating at every
+// comparison; names whose keys are equal are collated in full.
 template <class NameOf>
-std::vector<uint32_t> listRanks(const std::vector<uint32_t>& partOf, size_t parts, std::string_view keys,
+std::vector<uint32_t> listOrder(const std::vector<uint32_t>& partOf, size_t parts, std::string_view keys,
                                 const std::vector<uint32_t>& keyAt, NameOf nameOf)
 {
     const size_t n = partOf.size();
@@ -303,21 +302,16 @@ std::vector<uint32_t> listRanks(const std::vector<uint32_t>& partOf, size_t part
     }
     const auto key = [&](uint32_t i) { return keys.substr(keyAt[i], keyAt[i + 1] - keyAt[i]); };
     const auto less = [&](uint32_t a, uint32_t b) {
-        const int c = key(a).compare(key(b));
-        return c != 0 ? c < 0 : ListLess(nameOf(a), nameOf(b));
+        if (const int c = key(a).compare(key(b)))
+            return c < 0;
+        const std::string_view na = nameOf(a), nb = nameOf(b);
+        if (na != nb)
+            return ListLess(na, nb);
+        return a < b;
     };
-    std::vector<uint32_t> ranks(n);
-    for (size_t p = 0; p < parts; ++p) {
-        const auto from = order.begin() + partStart[p], to = order.begin() + partStart[p + 1];
-        std::sort(from, to, less);
-        uint32_t r = 0;
-        for (auto it = from; it != to; ++it) {
-            if (it != from && (key(*(it - 1)) != key(*it) || nameOf(*(it - 1)) != nameOf(*it)))
-                ++r;
-            ranks[*it] = r;
-        }
-    }
-    return ranks;
+    for (size_t p = 0; p < parts; ++p)
+        std::sort(order.begin() + partStart[p], order.begin() + partStart[p + 1], less);
+    return order;
 }
 
 } // namespace
@@ -348,15 +342,14 @@ void Index::build()
 {
     const auto& f = Folds();
     const size_t n = rows_.empty() ? refs_.size() : rows_.size();
-    // One pass over the songs, each title read once: its group's number (songs of a group mostly
-    // stand together), its folded bytes, the first letters of its words, its sort key.
+    // One pass over the songs in the table's order, each title read once: its group's number
+    // (songs of a group mostly stand together), its folded bytes, its sort key.
     std::unordered_map<std::string_view, uint32_t> groupNumber;
-    groupOf_.resize(n);
-    titleAt_.resize(n + 1);
-    titleStarts_.resize(n);
-    std::string keys;
-    std::vector<uint32_t> keyAt(n + 1);
-    folded_.reserve(n * 24);
+    std::vector<uint32_t> groupOf(n);
+    std::vector<const char*> titleBytes(n);
+    std::string folded, keys;
+    std::vector<uint32_t> foldedAt(n + 1), keyAt(n + 1);
+    folded.reserve(n * 24);
     keys.reserve(n * 24);
     std::string_view lastGroup;
     uint32_t lastNumber = 0;
@@ -369,42 +362,66 @@ void Index::build()
             lastGroup = group;
             lastNumber = it->second;
         }
-        groupOf_[i] = lastNumber;
-        titleAt_[i] = static_cast<uint32_t>(folded_.size());
+        groupOf[i] = lastNumber;
         const std::string_view name = title(i);
-        uint64_t starts = 0;
-        uint8_t before = 0;
-        for (const char c : name) {
-            const uint8_t b = f.fold[static_cast<uint8_t>(c)];
-            if (b && !before)
-                starts |= startBit(b);
-            folded_ += static_cast<char>(b);
-            before = b;
-        }
-        titleStarts_[i] = starts;
+        titleBytes[i] = name.data();
+        foldedAt[i] = static_cast<uint32_t>(folded.size());
+        for (const char c : name)
+            folded += static_cast<char>(f.fold[static_cast<uint8_t>(c)]);
         keyAt[i] = static_cast<uint32_t>(keys.size());
         AppendListPrimaryKey(name, keys);
     }
-    titleAt_[n] = static_cast<uint32_t>(folded_.size());
+    foldedAt[n] = static_cast<uint32_t>(folded.size());
     keyAt[n] = static_cast<uint32_t>(keys.size());
-    folded_.shrink_to_fit();
-    titleRank_ = listRanks(groupOf_, groups_.size(), keys, keyAt, [&](size_t i) { return title(i); });
+    const std::vector<uint32_t> byTitle =
+        listOrder(groupOf, groups_.size(), keys, keyAt, [&](size_t i) { return title(i); });
 
     const size_t g = groups_.size();
     groupsFolded_.reserve(g);
     keys.clear();
-    keyAt.assign(g + 1, 0);
+    std::vector<uint32_t> groupKeyAt(g + 1);
     for (size_t k = 0; k < g; ++k) {
         const std::string_view name = groups_[k];
-        std::string folded(name.size(), '\0');
+        std::string foldedGroup(name.size(), '\0');
         for (size_t j = 0; j < name.size(); ++j)
-            folded[j] = static_cast<char>(f.fold[static_cast<uint8_t>(name[j])]);
-        groupsFolded_.push_back(std::move(folded));
-        keyAt[k] = static_cast<uint32_t>(keys.size());
+            foldedGroup[j] = static_cast<char>(f.fold[static_cast<uint8_t>(name[j])]);
+        groupsFolded_.push_back(std::move(foldedGroup));
+        groupKeyAt[k] = static_cast<uint32_t>(keys.size());
         AppendListPrimaryKey(name, keys);
     }
-    keyAt[g] = static_cast<uint32_t>(keys.size());
-    groupRank_ = listRanks(std::vector<uint32_t>(g, 0), 1, keys, keyAt, [&](size_t k) { return groups_[k]; });
+    groupKeyAt[g] = static_cast<uint32_t>(keys.size());
+    const std::vector<uint32_t> groupOrder =
+        listOrder(std::vector<uint32_t>(g, 0), 1, keys, groupKeyAt, [&](size_t k) { return groups_[k]; });
+
+    // The songs laid out in the list's order: groups in order, each group's titles in order, so
+    // that a scan finds them already sorted by name.
+    std::vector<uint32_t> groupStart(g + 1);
+    for (const uint32_t k : groupOf)
+        ++groupStart[k + 1];
+    for (size_t k = 0; k < g; ++k)
+        groupStart[k + 1] += groupStart[k];
+    song_.reserve(n);
+    for (const uint32_t k : groupOrder)
+        song_.insert(song_.end(), byTitle.begin() + groupStart[k], byTitle.begin() + groupStart[k + 1]);
+    folded_.reserve(folded.size());
+    titleAt_.resize(n + 1);
+    titleBytes_.resize(n);
+    titleStarts_.resize(n);
+    groupOf_.resize(n);
+    for (size_t at = 0; at < n; ++at) {
+        const uint32_t i = song_[at];
+        groupOf_[at] = groupOf[i];
+        titleBytes_[at] = titleBytes[i];
+        titleAt_[at] = static_cast<uint32_t>(folded_.size());
+        const std::string_view t = std::string_view(folded).substr(foldedAt[i], foldedAt[i + 1] - foldedAt[i]);
+        folded_ += t;
+        uint64_t starts = 0;
+        for (size_t k = 0; k < t.size(); ++k)
+            if (t[k] && (k == 0 || !t[k - 1]))
+                starts |= startBit(static_cast<uint8_t>(t[k]));
+        titleStarts_[at] = starts;
+    }
+    titleAt_[n] = static_cast<uint32_t>(folded_.size());
 }
 
 std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::atomic<bool>* cancel) const
@@ -467,12 +484,12 @@ std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::ato
         }
         if (!needLyrics) {
             if (scope != Scope::Lyrics)
-                found.push_back({s, false, partial, position, 0, 0, 0});
+                found.push_back({position, static_cast<uint32_t>(s), static_cast<uint16_t>(partial), false, 0, 0});
             continue;
         }
         if (!lyrics)
             continue;
-        const std::string_view lyricsText = text(s);
+        const std::string_view lyricsText = text(song_[s]);
         size_t linePos = npos, lineLen = 0;
         bool all = true;
         for (const size_t k : longestFirst) {
@@ -491,14 +508,14 @@ std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::ato
             }
         }
         if (all)
-            found.push_back({s, true, partial, position, linePos, lineLen, 0});
+            found.push_back({position, static_cast<uint32_t>(s), static_cast<uint16_t>(partial), true,
+                             static_cast<uint32_t>(linePos), static_cast<uint32_t>(lineLen)});
     }
     if (cancelled(cancel))
         return {};
 
-    // Then group and title in the list's order, as numbers; the song's number last.
-    for (Candidate& c : found)
-        c.names = uint64_t{groupRank_[groupOf_[c.song]]} << 32 | titleRank_[c.song];
+    // Found in the index's order, so group and title in the list's order, and the table's order
+    // for equal names, are already the last key.
     std::sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
         if (a.lyrics != b.lyrics)
             return b.lyrics;
@@ -506,9 +523,7 @@ std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::ato
             return a.partial < b.partial;
         if (a.position != b.position)
             return a.position < b.position;
-        if (a.names != b.names)
-            return a.names < b.names;
-        return a.song < b.song;
+        return a.at < b.at;
     });
     if (cancelled(cancel))
         return {};
@@ -517,12 +532,12 @@ std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::ato
     for (size_t i = 0; i < found.size(); ++i) {
         const Candidate& c = found[i];
         Hit& h = hits[i];
-        h.song = c.song;
+        h.song = song_[c.at];
         h.inLyrics = c.lyrics;
-        h.group = groups_[groupOf_[c.song]];
-        h.title = title(c.song);
+        h.group = groups_[groupOf_[c.at]];
+        h.title = {titleBytes_[c.at], titleAt_[c.at + 1] - titleAt_[c.at]};
         if (c.lyrics)
-            h.line = shownLine(text(c.song), c.linePos, c.lineLen);
+            h.line = shownLine(text(h.song), c.linePos, c.lineLen);
     }
     return hits;
 }
