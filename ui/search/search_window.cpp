@@ -112,7 +112,9 @@ void TSearchForm::showEvent(QShowEvent* event)
     chooseWhenFound_ = false;
     XPEdit1->setFocus(Qt::OtherFocusReason); // selects the kept query, so typing replaces it
     XPEdit1->selectAll();
-    // The catalogue may have changed since the last showing: search it again.
+    // The catalogue may have changed since the last showing: index it again (on the worker, at
+    // the first search) and search it again. While the window is up the tables stay as they are.
+    index_ = std::make_shared<IndexSlot>();
     runQuery();
 }
 
@@ -122,6 +124,9 @@ void TSearchForm::done(int result)
     worker_->CancelAndWait();
     ++generation_;
     titlesPending_ = lyricsPending_ = chooseWhenFound_ = false;
+    // The index and the results borrow the records' bytes, which may change from now on.
+    index_.reset();
+    Results->Set({});
     QDialog::done(result);
 }
 
@@ -129,9 +134,10 @@ void TSearchForm::runQuery()
 {
     // Both phases run on the worker, so typing never waits for a scan; a keystroke abandons the
     // scan of the previous query.
+    if (!index_)
+        return; // not shown: the next showing searches for what the edit holds
     const unsigned generation = ++generation_;
     const std::string query = FromQ(XPEdit1->text());
-    auto songs = std::make_shared<const std::vector<search::SongRef>>(search::SongsOf(form1_.ClientDataSet2));
     size_t letters = 0;
     for (const std::string& w : search::QueryWords(query))
         letters += w.size();
@@ -146,19 +152,25 @@ void TSearchForm::runQuery()
     titlesPending_ = true;
     lyricsPending_ = lyricsSearched_;
     const bool lyrics = lyricsSearched_;
-    worker_->Submit([this, songs, query, generation, lyrics](const std::atomic<bool>& cancel) {
+    const store::TClientDataSet& table = form1_.ClientDataSet2;
+    worker_->Submit([this, slot = index_, &table, query, generation, lyrics](const std::atomic<bool>& cancel) {
         const auto post = [&](bool titles, std::vector<search::Hit> hits) {
             QMetaObject::invokeMethod(this, [this, generation, titles, hits = std::move(hits)]() mutable {
                 found(generation, titles, std::move(hits));
             }, Qt::QueuedConnection);
         };
-        std::vector<search::Hit> hits = search::Find(*songs, query, search::Scope::TitlesAndGroups, &cancel);
+        // Only this thread touches the slot; a keystroke during the indexing waits for it.
+        if (!slot->index)
+            slot->index = std::make_unique<const search::Index>(table);
+        if (cancel)
+            return;
+        std::vector<search::Hit> hits = slot->index->Find(query, search::Scope::TitlesAndGroups, &cancel);
         if (cancel)
             return;
         post(true, std::move(hits));
         if (!lyrics)
             return;
-        hits = search::Find(*songs, query, search::Scope::Lyrics, &cancel);
+        hits = slot->index->Find(query, search::Scope::Lyrics, &cancel);
         if (cancel)
             return;
         post(false, std::move(hits));

@@ -1,6 +1,7 @@
 #pragma once
 // The search window: a query edit, the songs found as one types, and how many there are.
 
+#include "search/index.h"
 #include "search/search.h"
 
 #include <QAbstractListModel>
@@ -73,8 +74,14 @@ private:
     // Closes the window taking the main window to the row's song (or the first one).
     void choose(int row, bool openText);
 
+    // The index of one showing, built by the worker at its first search.
+    struct IndexSlot {
+        std::unique_ptr<const search::Index> index;
+    };
+
     TForm1& form1_;
     std::unique_ptr<BackgroundSearch> worker_;
+    std::shared_ptr<IndexSlot> index_;
     unsigned generation_ = 0;
     bool titlesPending_ = false;
     bool lyricsPending_ = false;
