@@ -354,6 +354,21 @@ void Index::build()
     std::string_view lastGroup;
     uint32_t lastNumber = 0;
     for (size_t i = 0; i < n; ++i) {
+        // A table's records lie scattered over the heap, three steps from their bytes: fetch each
+        // step some songs ahead so that the reads overlap instead of waiting in turn.
+        if (!rows_.empty()) {
+            if (i + 32 < n)
+                __builtin_prefetch(rows_[i + 32]);
+            if (i + 16 < n) {
+                __builtin_prefetch(rows_[i + 16]->data() + groupField_);
+                __builtin_prefetch(rows_[i + 16]->data() + titleField_);
+            }
+            if (i + 8 < n) {
+                const std::vector<std::string>& ahead = *rows_[i + 8];
+                __builtin_prefetch(ahead[groupField_].data());
+                __builtin_prefetch(ahead[titleField_].data());
+            }
+        }
         const std::string_view group = groupName(i);
         if (i == 0 || group != lastGroup) {
             const auto [it, added] = groupNumber.emplace(group, static_cast<uint32_t>(groups_.size()));
