@@ -294,14 +294,24 @@ std::vector<uint32_t> listOrder(const std::vector<uint32_t>& partOf, size_t part
         ++partStart[p + 1];
     for (size_t p = 0; p < parts; ++p)
         partStart[p + 1] += partStart[p];
-    std::vector<uint32_t> order(n);
+    // Each name's key's first eight bytes as one number (zeros past its end, which sort as its
+    // final 0 does) decide most comparisons without reading the keys.
+    const auto key = [&](uint32_t i) { return keys.substr(keyAt[i], keyAt[i + 1] - keyAt[i]); };
+    std::vector<std::pair<uint64_t, uint32_t>> order(n);
     {
         std::vector<uint32_t> next(partStart.begin(), partStart.end() - 1);
-        for (size_t i = 0; i < n; ++i)
-            order[next[partOf[i]]++] = static_cast<uint32_t>(i);
+        for (size_t i = 0; i < n; ++i) {
+            const std::string_view k = key(static_cast<uint32_t>(i));
+            uint64_t head = 0;
+            for (size_t b = 0; b < 8; ++b)
+                head = head << 8 | (b < k.size() ? static_cast<uint8_t>(k[b]) : 0u);
+            order[next[partOf[i]]++] = {head, static_cast<uint32_t>(i)};
+        }
     }
-    const auto key = [&](uint32_t i) { return keys.substr(keyAt[i], keyAt[i + 1] - keyAt[i]); };
-    const auto less = [&](uint32_t a, uint32_t b) {
+    const auto less = [&](const std::pair<uint64_t, uint32_t>& x, const std::pair<uint64_t, uint32_t>& y) {
+        if (x.first != y.first)
+            return x.first < y.first;
+        const uint32_t a = x.second, b = y.second;
         if (const int c = key(a).compare(key(b)))
             return c < 0;
         const std::string_view na = nameOf(a), nb = nameOf(b);
@@ -309,9 +319,13 @@ std::vector<uint32_t> listOrder(const std::vector<uint32_t>& partOf, size_t part
             return ListLess(na, nb);
         return a < b;
     };
-    for (size_t p = 0; p < parts; ++p)
+    std::vector<uint32_t> sorted(n);
+    for (size_t p = 0; p < parts; ++p) {
         std::sort(order.begin() + partStart[p], order.begin() + partStart[p + 1], less);
-    return order;
+        for (size_t k = partStart[p]; k < partStart[p + 1]; ++k)
+            sorted[k] = order[k].second;
+    }
+    return sorted;
 }
 
 } // namespace
