@@ -229,8 +229,11 @@ int main(int argc, char** argv)
     std::printf("slowest keystrokes (titles and groups, wall clock):\n");
     for (size_t k = 0; k < keys.size() && k < 5; ++k) {
         const Figures f = figures(keys[k].ms);
-        std::printf("  %-16s min %7.2f  median %7.2f  max %7.2f ms  %zu songs\n",
-                    ("\"" + store::Cp1251ToUtf8(keys[k].query) + "\"").c_str(), f.min, f.median, f.max, keys[k].hits);
+        // Padded by characters, not bytes: the queries are Cyrillic.
+        std::string shown = "\"" + store::Cp1251ToUtf8(keys[k].query) + "\"";
+        shown.append(keys[k].query.size() + 2 < 16 ? 16 - keys[k].query.size() - 2 : 1, ' ');
+        std::printf("  %s min %7.2f  median %7.2f  max %7.2f ms  %zu songs\n", shown.c_str(), f.min, f.median, f.max,
+                    keys[k].hits);
     }
     std::printf("keystrokes over 30 ms: %zu of %zu\n",
                 static_cast<size_t>(std::count_if(keystroke.begin(), keystroke.end(), [](double ms) { return ms > 30.0; })),

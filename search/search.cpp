@@ -243,7 +243,7 @@ std::string shownLine(std::string_view t, size_t pos, size_t len)
 struct Candidate {
     uint64_t position; // sum of the words' places: earlier is better
     uint32_t at;       // the song's place in the index, which is the list's order of group and title
-    uint16_t partial;  // query words matched only as the start of a longer word
+    uint32_t partial;  // query words matched only as the start of a longer word
     bool lyrics;
     uint32_t linePos;  // first lyric match, for the shown line
     uint32_t lineLen;
@@ -513,7 +513,7 @@ std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::ato
         }
         if (!needLyrics) {
             if (scope != Scope::Lyrics)
-                found.push_back({position, static_cast<uint32_t>(s), static_cast<uint16_t>(partial), false, 0, 0});
+                found.push_back({position, static_cast<uint32_t>(s), partial, false, 0, 0});
             continue;
         }
         if (!lyrics)
@@ -537,7 +537,7 @@ std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::ato
             }
         }
         if (all)
-            found.push_back({position, static_cast<uint32_t>(s), static_cast<uint16_t>(partial), true,
+            found.push_back({position, static_cast<uint32_t>(s), partial, true,
                              static_cast<uint32_t>(linePos), static_cast<uint32_t>(lineLen)});
     }
     if (cancelled(cancel))

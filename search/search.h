@@ -1,9 +1,10 @@
 #pragma once
 // Finding songs by the words of their title, group and lyrics, across the whole catalogue.
 //
-// The search scans the records as they are in memory at the moment of the query, so new, edited,
-// deleted and installed songs are found (or no longer found) at once, and it keeps no index.
-// All text is code page 1251 bytes.
+// Find reads the records as they are in memory at the moment of the query, so new, edited,
+// deleted and installed songs are found (or no longer found) at once. For one query after another
+// over unchanged songs (typing), search::Index (index.h) prepares titles and groups once and answers
+// each query as Find would. All text is code page 1251 bytes.
 
 #include "store/dataset.h"
 
