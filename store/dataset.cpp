@@ -169,6 +169,7 @@ void TClientDataSet::Close()
     eof_ = true;
     changed_ = false;
     viewIsLinked_ = false;
+    viewStale_ = false;
     notifyDetails();
 }
 
@@ -325,6 +326,7 @@ void TClientDataSet::SetIndexFieldNames(const std::string& fields)
 
 void TClientDataSet::SetKey()
 {
+    syncView();
     checkActive();
     checkBrowseMode();
     keyBuffer_.assign(fields_.size(), std::string());
@@ -333,6 +335,7 @@ void TClientDataSet::SetKey()
 
 bool TClientDataSet::GotoKey()
 {
+    syncView();
     checkActive();
     if (state_ != DataSetState::SetKey)
         throw EngineError("Dataset not in set-key state");
@@ -467,23 +470,28 @@ bool TClientDataSet::linked() const
     return attachedMaster_ != nullptr && bucketField_ >= 0;
 }
 
-std::string TClientDataSet::masterKey() const
+const std::string& TClientDataSet::masterKey() const
 {
     const TClientDataSet* m = attachedMaster_;
     if (!m || !m->Active())
-        return {};
+        return kEmpty;
     const Row* row = m->currentRow();
     if (!row)
-        return {};
-    const std::vector<std::string> names = splitFields(masterFields_);
-    if (names.empty())
-        return {};
-    const int i = m->FindField(names.front());
-    return i < 0 ? std::string() : row->values[i];
+        return kEmpty;
+    const int known = masterFieldIndex_;
+    if (known < 0 || known >= m->FieldCount() || !sameNameNoCase(m->fields_[known].name, firstMasterField_)) {
+        const std::vector<std::string> names = splitFields(masterFields_);
+        if (names.empty())
+            return kEmpty;
+        firstMasterField_ = names.front();
+        masterFieldIndex_ = m->FindField(firstMasterField_);
+    }
+    return masterFieldIndex_ < 0 ? kEmpty : row->values[masterFieldIndex_];
 }
 
 void TClientDataSet::rebuildView()
 {
+    viewStale_ = false;
     view_.clear();
     viewIsLinked_ = false;
     if (!Active())
@@ -575,6 +583,7 @@ void TClientDataSet::SetMasterFields(const std::string& fields)
     if (fields == masterFields_)
         return;
     masterFields_ = fields;
+    masterFieldIndex_ = -1;
     if (Active()) {
         checkBrowseMode();
         detachFromMaster();
@@ -612,10 +621,20 @@ void TClientDataSet::masterChanged()
 {
     if (!Active() || !linked())
         return;
-    const std::string key = masterKey();
-    if (viewIsLinked_ && key == linkedKey_)
+    if (viewStale_ || (viewIsLinked_ && masterKey() == linkedKey_))
         return;
+    // A pending edit is posted as the master moves, and details of this table must follow at
+    // once: only a leaf in browse state waits until it is read.
+    if (details_.empty() && state_ == DataSetState::Browse) {
+        viewStale_ = true;
+        return;
+    }
     checkBrowseMode();
+    followMaster();
+}
+
+void TClientDataSet::followMaster()
+{
     rebuildView();
     cur_ = 0;
     eof_ = view_.empty();
@@ -640,6 +659,7 @@ void TClientDataSet::checkBrowseMode()
 
 void TClientDataSet::First()
 {
+    syncView();
     checkActive();
     checkBrowseMode();
     cur_ = 0;
@@ -649,6 +669,7 @@ void TClientDataSet::First()
 
 void TClientDataSet::Next()
 {
+    syncView();
     checkActive();
     checkBrowseMode();
     if (cur_ + 1 < view_.size()) {
@@ -662,6 +683,7 @@ void TClientDataSet::Next()
 
 TClientDataSet::Row* TClientDataSet::currentRow() const
 {
+    syncView();
     if (!Active() || view_.empty())
         return nullptr;
     return view_[std::min(cur_, view_.size() - 1)];
@@ -671,6 +693,7 @@ TClientDataSet::Row* TClientDataSet::currentRow() const
 
 void TClientDataSet::Insert()
 {
+    syncView();
     checkActive();
     checkBrowseMode();
     pending_ = std::make_unique<Row>();
@@ -682,6 +705,7 @@ void TClientDataSet::Insert()
 
 void TClientDataSet::Edit()
 {
+    syncView();
     checkActive();
     if (state_ == DataSetState::Insert || state_ == DataSetState::Edit)
         return;
@@ -696,6 +720,7 @@ void TClientDataSet::Edit()
 
 void TClientDataSet::Post()
 {
+    syncView();
     checkActive();
     if (state_ == DataSetState::Insert) {
         checkUnique(*pending_, nullptr);
@@ -770,6 +795,7 @@ void TClientDataSet::Cancel()
 
 void TClientDataSet::Delete()
 {
+    syncView();
     checkActive();
     if (state_ == DataSetState::Insert) {
         Cancel();

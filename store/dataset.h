@@ -131,9 +131,21 @@ public:
     // --- navigation ---
     void First();
     void Next();
-    bool Eof() const { return eof_; }
-    bool IsEmpty() const { return view_.empty(); }
-    int RecordCount() const { return static_cast<int>(view_.size()); }
+    bool Eof() const
+    {
+        syncView();
+        return eof_;
+    }
+    bool IsEmpty() const
+    {
+        syncView();
+        return view_.empty();
+    }
+    int RecordCount() const
+    {
+        syncView();
+        return static_cast<int>(view_.size());
+    }
     // Every record held in memory, whatever a master link or an index shows, in engine order; for
     // readers of the whole table (search). Valid until the table next changes or closes.
     int AllRecordCount() const { return static_cast<int>(rows_.size()); }
@@ -186,8 +198,15 @@ private:
     std::vector<int> indexFieldsFor(const std::string& fields) const;
     bool viewLess(const Row* a, const Row* b) const;
     bool linked() const;
-    std::string masterKey() const;
+    const std::string& masterKey() const;
     void masterChanged();
+    // Brings a detail's view up to its master's current record, if the master moved since.
+    void syncView() const
+    {
+        if (viewStale_)
+            const_cast<TClientDataSet*>(this)->followMaster();
+    }
+    void followMaster();
     void notifyDetails();
     void attachToMaster();
     void detachFromMaster();
@@ -246,6 +265,11 @@ private:
     std::unordered_map<std::string, Bucket> buckets_;
     std::string linkedKey_;
     bool viewIsLinked_ = false;
+    // A detail without details of its own follows its master's moves only when next read, so
+    // walking the master (a list of every group) does not rebuild the detail at every step.
+    bool viewStale_ = false;
+    mutable int masterFieldIndex_ = -1; // in the master's fields, found once per field list
+    mutable std::string firstMasterField_;
     uint64_t nextSeq_ = 1;
 
     size_t cur_ = 0;

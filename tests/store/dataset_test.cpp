@@ -444,3 +444,80 @@ TEST(Dataset, ReopeningUnderAnotherFileNameReadsThatFile)
     EXPECT_EQ(walk(t, "Soong"), (std::vector<std::string>{"from b"}));
     EXPECT_EQ(TempDir::read(dir.file("b.xml")).find("from a"), std::string::npos);
 }
+
+// A detail that is read only after its master has moved several times stands where one read at
+// every step would stand: the same group, the same record, the same insert.
+TEST(Dataset, ADetailReadLateStandsWhereOneReadAtEveryStepStands)
+{
+    struct Tables {
+        TClientDataSet groups, songs, notes;
+        TDataSource groupSource{&groups}, songSource{&songs};
+        explicit Tables(bool withNotes)
+        {
+            groups.AddFieldDef("Groop", FieldType::String, 100);
+            groups.CreateDataSet();
+            defineSongs(songs);
+            songs.CreateDataSet();
+            notes.AddFieldDef("Soong", FieldType::String, 100);
+            notes.AddFieldDef("Note", FieldType::String, 100);
+            notes.CreateDataSet();
+            for (const char* g : {"A", "B", "C"}) {
+                groups.Insert();
+                groups.FieldByName("Groop").SetAsString(g);
+                groups.Post();
+            }
+            for (const char* s : {"a1", "b1", "a2", "c1", "a3"})
+                add(songs, std::string(1, static_cast<char>(s[0] - 'a' + 'A')), s);
+            for (const char* n : {"a1", "a2", "a1"}) {
+                notes.Insert();
+                notes.FieldByName("Soong").SetAsString(n);
+                notes.FieldByName("Note").SetAsString(std::string("note of ") + n);
+                notes.Post();
+            }
+            songs.SetMasterSource(&groupSource);
+            songs.SetIndexFieldNames("Groop");
+            songs.SetMasterFields("Groop");
+            if (!withNotes)
+                return;
+            notes.SetMasterSource(&songSource);
+            notes.SetIndexFieldNames("Soong");
+            notes.SetMasterFields("Soong");
+        }
+        std::string where()
+        {
+            return groups.FieldByName("Groop").AsString() + "/" + songs.FieldByName("Soong").AsString() + "#" +
+                   std::to_string(songs.RecordCount()) + "/" + notes.FieldByName("Note").AsString() + "#" +
+                   std::to_string(notes.RecordCount());
+        }
+        void step(char op)
+        {
+            switch (op) {
+            case 'f': groups.First(); break;
+            case 'n': groups.Next(); break;
+            case 's': songs.Next(); break;
+            case 'r': // the current group renamed: its songs keep the old name
+                groups.Edit();
+                groups.FieldByName("Groop").SetAsString(groups.FieldByName("Groop").AsString() + "x");
+                groups.Post();
+                break;
+            case 'i': add(songs, "", "new"); break; // takes the group it stands in
+            case 'e': // a pending edit of a song is posted when the group moves
+                songs.Edit();
+                songs.FieldByName("Soong").SetAsString(songs.FieldByName("Soong").AsString() + "e");
+                break;
+            }
+        }
+    };
+    for (const bool withNotes : {false, true})
+    for (const std::string script : {"fss" "nf", "fs" "f", "fss" "nnf", "fs" "n", "fs" "ri", "fsn" "i", "fs" "e" "nf",
+                                     "fss" "nfs", "nnnn" "f"}) {
+        Tables eager(withNotes), late(withNotes);
+        for (char op : script) {
+            eager.step(op);
+            eager.where(); // read at every step
+            late.step(op);
+        }
+        EXPECT_EQ(late.where(), eager.where()) << script << (withNotes ? " with notes" : "");
+        EXPECT_EQ(walk(late.songs, "Soong"), walk(eager.songs, "Soong")) << script;
+    }
+}

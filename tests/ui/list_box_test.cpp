@@ -35,3 +35,32 @@ TEST(SortedList, KeepsAlphabeticalOrderHoweverItemsArrive)
     EXPECT_EQ(batch.Items(), sorted);
     EXPECT_EQ(batch.ItemIndex(), -1);
 }
+
+// Big lists are sorted once and remembered: filling the list again from the same items, or from
+// items that differ in one place, shows exactly what sorting them afresh shows.
+TEST(SortedList, RefillsOfBigListsShowTheirOwnItemsSorted)
+{
+    auto names = [](int n, int changedAt) {
+        QStringList out;
+        for (int i = 0; i < n; ++i)
+            out << (i == changedAt ? QStringLiteral("Ёлка %1").arg(i) : QStringLiteral("%1 песня %2").arg(QChar(u'А' + i % 32)).arg(n - i));
+        return out;
+    };
+    auto expected = [](QStringList items) {
+        std::sort(items.begin(), items.end(), &ui::TListBox::Less);
+        return items;
+    };
+    ui::TListBox list;
+    const QStringList groups = names(1500, -1), songs = names(3000, -1);
+    for (const QStringList& items : {groups, songs, groups, names(1500, 1499), groups, songs, names(3000, 0), names(2999, -1),
+                                     songs}) {
+        list.Clear();
+        list.BeginUpdate();
+        for (const QString& s : items)
+            list.Add(s);
+        list.EndUpdate();
+        ASSERT_EQ(list.Items(), expected(items)) << items.size();
+        list.Assign(items);
+        ASSERT_EQ(list.Items(), expected(items)) << items.size();
+    }
+}

@@ -177,10 +177,28 @@ void TListBox::Add(const QString& text)
     model_->insert(model_->upperBound(text), text);
 }
 
+QStringList TListBox::sortedItems(const QStringList& texts)
+{
+    // Small lists sort faster than they compare; only big ones are worth remembering.
+    constexpr qsizetype kWorthRemembering = 1024;
+    if (texts.size() < kWorthRemembering)
+        return sorted(texts);
+    for (size_t i = 0; i < remembered_.size(); ++i) {
+        if (remembered_[i].input == texts) {
+            std::rotate(remembered_.begin(), remembered_.begin() + static_cast<long>(i),
+                        remembered_.begin() + static_cast<long>(i) + 1);
+            return remembered_.front().output;
+        }
+    }
+    std::rotate(remembered_.rbegin(), remembered_.rbegin() + 1, remembered_.rend());
+    remembered_.front() = Sorted{texts, sorted(texts)};
+    return remembered_.front().output;
+}
+
 void TListBox::Assign(const QStringList& texts)
 {
     pending_.clear();
-    model_->reset(sorted(texts));
+    model_->reset(sortedItems(texts));
     SetItemIndex(-1);
     scrollToTop();
 }
@@ -199,7 +217,7 @@ void TListBox::EndUpdate()
         QStringList all = model_->items;
         all.append(pending_);
         pending_.clear();
-        model_->reset(sorted(all));
+        model_->reset(sortedItems(all));
         SetItemIndex(-1);
     }
     setUpdatesEnabled(true);

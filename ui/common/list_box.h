@@ -4,6 +4,8 @@
 // current while nothing is selected.
 
 #include <QListView>
+
+#include <array>
 #include <QStringList>
 
 namespace ui {
@@ -62,11 +64,18 @@ private:
     // Selects `row` from a user's key or mouse and tells the window when the selection moved.
     void selectByUser(int row, bool always);
     int rowsPerPage() const;
+    // The items of `texts` in the list's order. The last few big lists sorted are remembered with
+    // their input, so going back to the group list or into the same group again sorts nothing.
+    QStringList sortedItems(const QStringList& texts);
 
     Model* model_;
     int updating_ = 0;
     QStringList pending_;
     bool dragging_ = false;
+    struct Sorted {
+        QStringList input, output;
+    };
+    std::array<Sorted, 2> remembered_; // most recently used first
 };
 
 } // namespace ui
