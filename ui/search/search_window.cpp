@@ -142,8 +142,11 @@ void TSearchForm::runQuery()
     for (const std::string& w : search::QueryWords(query))
         letters += w.size();
     lyricsSearched_ = letters >= search::kLyricsMinLetters;
+    const store::TClientDataSet& table = form1_.ClientDataSet2;
     if (letters == 0) {
-        worker_->CancelAndWait();
+        // Nothing to search: the scan in progress is abandoned (its results, of an older
+        // generation, are dropped), and the worker indexes the songs for the first word typed.
+        worker_->Submit([slot = index_, &table](const std::atomic<bool>&) { slot->Get(table); });
         titlesPending_ = lyricsPending_ = false;
         Results->Set({});
         updateCount();
@@ -152,25 +155,23 @@ void TSearchForm::runQuery()
     titlesPending_ = true;
     lyricsPending_ = lyricsSearched_;
     const bool lyrics = lyricsSearched_;
-    const store::TClientDataSet& table = form1_.ClientDataSet2;
     worker_->Submit([this, slot = index_, &table, query, generation, lyrics](const std::atomic<bool>& cancel) {
         const auto post = [&](bool titles, std::vector<search::Hit> hits) {
             QMetaObject::invokeMethod(this, [this, generation, titles, hits = std::move(hits)]() mutable {
                 found(generation, titles, std::move(hits));
             }, Qt::QueuedConnection);
         };
-        // Only this thread touches the slot; a keystroke during the indexing waits for it.
-        if (!slot->index)
-            slot->index = std::make_unique<const search::Index>(table);
+        // A keystroke while the songs are being indexed waits for the index, then searches it.
+        const search::Index& index = slot->Get(table);
         if (cancel)
             return;
-        std::vector<search::Hit> hits = slot->index->Find(query, search::Scope::TitlesAndGroups, &cancel);
+        std::vector<search::Hit> hits = index.Find(query, search::Scope::TitlesAndGroups, &cancel);
         if (cancel)
             return;
         post(true, std::move(hits));
         if (!lyrics)
             return;
-        hits = slot->index->Find(query, search::Scope::Lyrics, &cancel);
+        hits = index.Find(query, search::Scope::Lyrics, &cancel);
         if (cancel)
             return;
         post(false, std::move(hits));

@@ -74,9 +74,16 @@ private:
     // Closes the window taking the main window to the row's song (or the first one).
     void choose(int row, bool openText);
 
-    // The index of one showing, built by the worker at its first search.
+    // The index of one showing, built by the worker as soon as the window shows; only the worker
+    // touches it.
     struct IndexSlot {
         std::unique_ptr<const search::Index> index;
+        const search::Index& Get(const store::TClientDataSet& table)
+        {
+            if (!index)
+                index = std::make_unique<const search::Index>(table);
+            return *index;
+        }
     };
 
     TForm1& form1_;
