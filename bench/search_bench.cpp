@@ -1,5 +1,7 @@
 // Measures the catalogue search on a catalogue folder, opened as the main window opens it:
-//   keystroke - titles and groups searched after each key of typed queries (target: 30 ms)
+//   index     - the search window's index of titles and groups, built each time it is shown
+//   keystroke - titles and groups searched after each key of typed queries (target: 30 ms), and
+//               the slowest keystrokes named
 //   lyrics    - lyrics searched for queries of three letters or more (target: 300 ms), beside a
 //               floor: one plain pass over every lyric byte (memchr for a byte that never occurs)
 //   memory    - resident memory of the open catalogue, and its growth while searching (target: 30%)
@@ -9,6 +11,7 @@
 // Exits non-zero when the catalogue does not open, its count differs, or a query known to occur
 // in every generated catalogue finds nothing.
 
+#include "search/index.h"
 #include "search/search.h"
 #include "store/catalogue.h"
 #include "store/codepage.h"
@@ -19,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <time.h>
 #include <vector>
@@ -127,20 +131,42 @@ int main(int argc, char** argv)
     const long long open = statusValue("VmRSS:");
     resetPeak();
 
+    // The search window builds its index each time it is shown, then searches it per keystroke.
+    std::vector<double> build, buildCpu;
+    std::unique_ptr<search::Index> index;
+    for (int r = 0; r < reps; ++r) {
+        index.reset();
+        const auto t0 = Clock::now();
+        const double c0 = cpuMs();
+        index = std::make_unique<search::Index>(songs);
+        buildCpu.push_back(cpuMs() - c0);
+        build.push_back(msSince(t0));
+    }
+
     // Typed one key at a time: titles, a group, two words across fields, a single letter.
     const char* typed[] = {"ночная дорога", "песня о море", "Белые Вороны", "дорога звезда", "граница", "я"};
     std::vector<double> keystroke, keystrokeCpu;
+    struct Key {
+        std::string query;
+        size_t hits = 0;
+        std::vector<double> ms;
+    };
+    std::vector<Key> keys;
     size_t keyHits = 0;
     for (int r = 0; r < reps; ++r) {
+        size_t k = 0;
         for (const char* q : typed) {
             const std::string query = cp(q);
-            for (size_t n = 1; n <= query.size(); ++n) {
+            for (size_t n = 1; n <= query.size(); ++n, ++k) {
                 const auto t0 = Clock::now();
                 const double c0 = cpuMs();
-                const std::vector<search::Hit> hits = search::Find(songs, query.substr(0, n), search::Scope::TitlesAndGroups);
+                const std::vector<search::Hit> hits = index->Find(query.substr(0, n), search::Scope::TitlesAndGroups);
                 keystrokeCpu.push_back(cpuMs() - c0);
                 keystroke.push_back(msSince(t0));
                 keyHits += hits.size();
+                if (k == keys.size())
+                    keys.push_back({query.substr(0, n), hits.size(), {}});
+                keys[k].ms.push_back(keystroke.back());
             }
         }
     }
@@ -155,7 +181,7 @@ int main(int argc, char** argv)
         for (size_t k = 0; k < std::size(lyricQueries); ++k) {
             const auto t0 = Clock::now();
             const double c0 = cpuMs();
-            const std::vector<search::Hit> hits = search::Find(songs, cp(lyricQueries[k]), search::Scope::Lyrics);
+            const std::vector<search::Hit> hits = index->Find(cp(lyricQueries[k]), search::Scope::Lyrics);
             lyricsCpu.push_back(cpuMs() - c0);
             lyrics.push_back(msSince(t0));
             found[k] = static_cast<long long>(hits.size());
@@ -186,16 +212,32 @@ int main(int argc, char** argv)
     const long long peak = statusValue("VmHWM:");
 
     std::printf("wall clock:\n");
+    print("index", figures(build), 30.0, "30ms");
     print("keystroke", figures(keystroke), 30.0, "30ms");
     print("lyrics", figures(lyrics), 300.0, "300ms");
     print("floor", figures(floor), 300.0, "300ms");
     std::printf("processor time of the searching thread:\n");
+    print("index", figures(buildCpu), 30.0, "30ms");
     print("keystroke", figures(keystrokeCpu), 30.0, "30ms");
     print("lyrics", figures(lyricsCpu), 300.0, "300ms");
     print("floor", figures(floorCpu), 300.0, "300ms");
     std::printf("lyrics/floor: median %.2f wall, %.2f processor (%.0f MB of lyrics)\n",
                 figures(lyrics).median / figures(floor).median, figures(lyricsCpu).median / figures(floorCpu).median,
                 mb(static_cast<long long>(bytes)));
+    // The slowest keystrokes by their median, each with its own figures.
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return figures(a.ms).median > figures(b.ms).median; });
+    std::printf("slowest keystrokes (titles and groups, wall clock):\n");
+    for (size_t k = 0; k < keys.size() && k < 5; ++k) {
+        const Figures f = figures(keys[k].ms);
+        // Padded by characters, not bytes: the queries are Cyrillic.
+        std::string shown = "\"" + store::Cp1251ToUtf8(keys[k].query) + "\"";
+        shown.append(keys[k].query.size() + 2 < 16 ? 16 - keys[k].query.size() - 2 : 1, ' ');
+        std::printf("  %s min %7.2f  median %7.2f  max %7.2f ms  %zu songs\n", shown.c_str(), f.min, f.median, f.max,
+                    keys[k].hits);
+    }
+    std::printf("keystrokes over 30 ms: %zu of %zu\n",
+                static_cast<size_t>(std::count_if(keystroke.begin(), keystroke.end(), [](double ms) { return ms > 30.0; })),
+                keystroke.size());
     for (size_t k = 0; k < std::size(lyricQueries); ++k)
         std::printf("  %-24s %lld songs found in lyrics only\n", lyricQueries[k], found[k]);
     std::printf("memory    : open %.1f MB, peak while searching %.1f MB, growth %.1f%%\n", mb(open), mb(peak),

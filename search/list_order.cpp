@@ -7,6 +7,7 @@
 #include "store/codepage.h"
 
 #include <cstdint>
+#include <string>
 
 namespace search {
 
@@ -137,6 +138,67 @@ bool ListLess(std::string_view a, std::string_view b)
             return ca < cb;
     }
     return a.size() < b.size();
+}
+
+namespace {
+
+// Writes a name's sort key byte by byte while `put` returns true. The primary weights (never 0)
+// and a 0 after them: a name that is a start of another orders first. The secondary weights: as
+// many as the primary ones, so compared only between names whose primary weights are equal. Then
+// every byte's code point, high byte first.
+template <class Put>
+void writeKey(std::string_view name, Put put)
+{
+    uint8_t primary = 0, secondary = 0;
+    Elements first(name);
+    while (first.next(primary, secondary))
+        if (!put(primary))
+            return;
+    if (!put(0))
+        return;
+    Elements second(name);
+    while (second.next(primary, secondary))
+        if (!put(secondary))
+            return;
+    for (const char c : name) {
+        const char16_t u = store::kCp1251ToUnicode[static_cast<uint8_t>(c)];
+        if (!put(static_cast<uint8_t>(u >> 8)) || !put(static_cast<uint8_t>(u & 0xFF)))
+            return;
+    }
+}
+
+} // namespace
+
+void AppendListKey(std::string_view name, std::string& out)
+{
+    writeKey(name, [&](uint8_t b) {
+        out += static_cast<char>(b);
+        return true;
+    });
+}
+
+void AppendListPrimaryKey(std::string_view name, std::string& out)
+{
+    for (const char c : name) {
+        const uint8_t b = static_cast<uint8_t>(c);
+        if (b == 0x85) {
+            out.append(3, static_cast<char>(kPrimary[kPeriod]));
+        } else if (b == 0x99 || b == 0xB9) {
+            out += static_cast<char>(kPrimary[b == 0x99 ? uint8_t{'t'} : uint8_t{'n'}]);
+            out += static_cast<char>(kPrimary[b == 0x99 ? uint8_t{'m'} : uint8_t{'o'}]);
+        } else if (kPrimary[b]) {
+            out += static_cast<char>(kPrimary[b]);
+        }
+    }
+    out += '\0';
+}
+
+std::string ListKey(std::string_view name)
+{
+    std::string key;
+    key.reserve(ListKeyBound(name.size()));
+    AppendListKey(name, key);
+    return key;
 }
 
 } // namespace search

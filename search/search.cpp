@@ -2,6 +2,7 @@
 
 #include "chords/chords.h"
 #include "search/fold.h"
+#include "search/index.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -51,22 +52,27 @@ bool endsWordAt(std::string_view t, size_t pos, size_t len)
     return pos + len == t.size() || !Folds().isWord(byteAt(t, pos + len));
 }
 
+// A bit for the folded first letter of a word: a title none of whose words starts with a query
+// word's letter is passed over without reading it.
+uint64_t startBit(uint8_t folded) { return uint64_t{1} << (folded & 63); }
+
 struct Occurrence {
     size_t pos = npos;
     bool whole = false;
     bool found() const { return pos != npos; }
 };
 
-// The first whole-word occurrence of `w` in a short field, else its first prefix occurrence.
-Occurrence bestInField(std::string_view t, std::string_view w)
+// The first whole-word occurrence of `w` in a folded name (0 between words), else its first
+// prefix occurrence.
+Occurrence bestInFolded(std::string_view t, std::string_view w)
 {
-    const auto& f = Folds();
-    const uint8_t w0 = static_cast<uint8_t>(w[0]);
+    const char w0 = w[0];
+    const size_t len = w.size();
     Occurrence first;
-    for (size_t i = 0; i + w.size() <= t.size(); ++i) {
-        if (f.fold[byteAt(t, i)] != w0 || !startsWordAt(t, i, w))
+    for (size_t i = 0; i + len <= t.size(); ++i) {
+        if (t[i] != w0 || (i > 0 && t[i - 1]) || std::memcmp(t.data() + i + 1, w.data() + 1, len - 1) != 0)
             continue;
-        if (endsWordAt(t, i, w.size()))
+        if (i + len == t.size() || !t[i + len])
             return {i, true};
         if (!first.found())
             first = {i, false};
@@ -235,12 +241,12 @@ std::string shownLine(std::string_view t, size_t pos, size_t len)
 }
 
 struct Candidate {
-    size_t song;
-    bool lyrics;
-    uint32_t partial;  // query words matched only as the start of a longer word
     uint64_t position; // sum of the words' places: earlier is better
-    size_t linePos;    // first lyric match, for the shown line
-    size_t lineLen;
+    uint32_t at;       // the song's place in the index, which is the list's order of group and title
+    uint32_t partial;  // query words matched only as the start of a longer word
+    bool lyrics;
+    uint32_t linePos;  // first lyric match, for the shown line
+    uint32_t lineLen;
 };
 
 bool cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
@@ -269,6 +275,186 @@ std::vector<std::string> QueryWords(std::string_view query)
 std::vector<Hit> Find(std::span<const SongRef> songs, std::string_view query, Scope scope,
                       const std::atomic<bool>* cancel)
 {
+    return Index(std::vector<SongRef>(songs.begin(), songs.end())).Find(query, scope, cancel);
+}
+
+namespace {
+
+// The names in the list's order within each part (a title counts only within its group), parts
+// in their numbers' order, equal names by their number. `keys` holds each name's first-level key
+// (keyAt: where each starts, and one past the last), made once instead of collating at every
+// comparison; names whose keys are equal are collated in full.
+template <class NameOf>
+std::vector<uint32_t> listOrder(const std::vector<uint32_t>& partOf, size_t parts, std::string_view keys,
+                                const std::vector<uint32_t>& keyAt, NameOf nameOf)
+{
+    const size_t n = partOf.size();
+    std::vector<uint32_t> partStart(parts + 1);
+    for (const uint32_t p : partOf)
+        ++partStart[p + 1];
+    for (size_t p = 0; p < parts; ++p)
+        partStart[p + 1] += partStart[p];
+    // Each name's key's first eight bytes as one number (zeros past its end, which sort as its
+    // final 0 does) decide most comparisons without reading the keys.
+    const auto key = [&](uint32_t i) { return keys.substr(keyAt[i], keyAt[i + 1] - keyAt[i]); };
+    std::vector<std::pair<uint64_t, uint32_t>> order(n);
+    {
+        std::vector<uint32_t> next(partStart.begin(), partStart.end() - 1);
+        for (size_t i = 0; i < n; ++i) {
+            const std::string_view k = key(static_cast<uint32_t>(i));
+            uint64_t head = 0;
+            for (size_t b = 0; b < 8; ++b)
+                head = head << 8 | (b < k.size() ? static_cast<uint8_t>(k[b]) : 0u);
+            order[next[partOf[i]]++] = {head, static_cast<uint32_t>(i)};
+        }
+    }
+    const auto less = [&](const std::pair<uint64_t, uint32_t>& x, const std::pair<uint64_t, uint32_t>& y) {
+        if (x.first != y.first)
+            return x.first < y.first;
+        const uint32_t a = x.second, b = y.second;
+        if (const int c = key(a).compare(key(b)))
+            return c < 0;
+        const std::string_view na = nameOf(a), nb = nameOf(b);
+        if (na != nb)
+            return ListLess(na, nb);
+        return a < b;
+    };
+    std::vector<uint32_t> sorted(n);
+    for (size_t p = 0; p < parts; ++p) {
+        std::sort(order.begin() + partStart[p], order.begin() + partStart[p + 1], less);
+        for (size_t k = partStart[p]; k < partStart[p + 1]; ++k)
+            sorted[k] = order[k].second;
+    }
+    return sorted;
+}
+
+} // namespace
+
+Index::Index(std::vector<SongRef> songs) : refs_(std::move(songs))
+{
+    build();
+}
+
+Index::Index(const store::TClientDataSet& songs)
+{
+    const int group = songs.FindField("Groop");
+    const int title = songs.FindField("Soong");
+    const int text = songs.FindField("Text");
+    if (group >= 0 && title >= 0 && text >= 0) {
+        groupField_ = static_cast<size_t>(group);
+        titleField_ = static_cast<size_t>(title);
+        textField_ = static_cast<size_t>(text);
+        const int n = songs.AllRecordCount();
+        rows_.reserve(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            rows_.push_back(&songs.AllRecordValues(i));
+    }
+    build();
+}
+
+void Index::build()
+{
+    const auto& f = Folds();
+    const size_t n = rows_.empty() ? refs_.size() : rows_.size();
+    // One pass over the songs in the table's order, each title read once: its group's number
+    // (songs of a group mostly stand together), its folded bytes, its sort key.
+    std::unordered_map<std::string_view, uint32_t> groupNumber;
+    std::vector<uint32_t> groupOf(n);
+    std::vector<const char*> titleBytes(n);
+    std::string folded, keys;
+    std::vector<uint32_t> foldedAt(n + 1), keyAt(n + 1);
+    folded.reserve(n * 24);
+    keys.reserve(n * 24);
+    std::string_view lastGroup;
+    uint32_t lastNumber = 0;
+    for (size_t i = 0; i < n; ++i) {
+        // A table's records lie scattered over the heap, three steps from their bytes: fetch each
+        // step some songs ahead so that the reads overlap instead of waiting in turn.
+        if (!rows_.empty()) {
+            if (i + 32 < n)
+                __builtin_prefetch(rows_[i + 32]);
+            if (i + 16 < n) {
+                __builtin_prefetch(rows_[i + 16]->data() + groupField_);
+                __builtin_prefetch(rows_[i + 16]->data() + titleField_);
+            }
+            if (i + 8 < n) {
+                const std::vector<std::string>& ahead = *rows_[i + 8];
+                __builtin_prefetch(ahead[groupField_].data());
+                __builtin_prefetch(ahead[titleField_].data());
+            }
+        }
+        const std::string_view group = groupName(i);
+        if (i == 0 || group != lastGroup) {
+            const auto [it, added] = groupNumber.emplace(group, static_cast<uint32_t>(groups_.size()));
+            if (added)
+                groups_.push_back(group);
+            lastGroup = group;
+            lastNumber = it->second;
+        }
+        groupOf[i] = lastNumber;
+        const std::string_view name = title(i);
+        titleBytes[i] = name.data();
+        foldedAt[i] = static_cast<uint32_t>(folded.size());
+        for (const char c : name)
+            folded += static_cast<char>(f.fold[static_cast<uint8_t>(c)]);
+        keyAt[i] = static_cast<uint32_t>(keys.size());
+        AppendListPrimaryKey(name, keys);
+    }
+    foldedAt[n] = static_cast<uint32_t>(folded.size());
+    keyAt[n] = static_cast<uint32_t>(keys.size());
+    const std::vector<uint32_t> byTitle =
+        listOrder(groupOf, groups_.size(), keys, keyAt, [&](size_t i) { return title(i); });
+
+    const size_t g = groups_.size();
+    groupsFolded_.reserve(g);
+    keys.clear();
+    std::vector<uint32_t> groupKeyAt(g + 1);
+    for (size_t k = 0; k < g; ++k) {
+        const std::string_view name = groups_[k];
+        std::string foldedGroup(name.size(), '\0');
+        for (size_t j = 0; j < name.size(); ++j)
+            foldedGroup[j] = static_cast<char>(f.fold[static_cast<uint8_t>(name[j])]);
+        groupsFolded_.push_back(std::move(foldedGroup));
+        groupKeyAt[k] = static_cast<uint32_t>(keys.size());
+        AppendListPrimaryKey(name, keys);
+    }
+    groupKeyAt[g] = static_cast<uint32_t>(keys.size());
+    const std::vector<uint32_t> groupOrder =
+        listOrder(std::vector<uint32_t>(g, 0), 1, keys, groupKeyAt, [&](size_t k) { return groups_[k]; });
+
+    // The songs laid out in the list's order: groups in order, each group's titles in order, so
+    // that a scan finds them already sorted by name.
+    std::vector<uint32_t> groupStart(g + 1);
+    for (const uint32_t k : groupOf)
+        ++groupStart[k + 1];
+    for (size_t k = 0; k < g; ++k)
+        groupStart[k + 1] += groupStart[k];
+    song_.reserve(n);
+    for (const uint32_t k : groupOrder)
+        song_.insert(song_.end(), byTitle.begin() + groupStart[k], byTitle.begin() + groupStart[k + 1]);
+    folded_.reserve(folded.size());
+    titleAt_.resize(n + 1);
+    titleBytes_.resize(n);
+    titleStarts_.resize(n);
+    groupOf_.resize(n);
+    for (size_t at = 0; at < n; ++at) {
+        const uint32_t i = song_[at];
+        groupOf_[at] = groupOf[i];
+        titleBytes_[at] = titleBytes[i];
+        titleAt_[at] = static_cast<uint32_t>(folded_.size());
+        const std::string_view t = std::string_view(folded).substr(foldedAt[i], foldedAt[i + 1] - foldedAt[i]);
+        folded_ += t;
+        uint64_t starts = 0;
+        for (size_t k = 0; k < t.size(); ++k)
+            if (t[k] && (k == 0 || !t[k - 1]))
+                starts |= startBit(static_cast<uint8_t>(t[k]));
+        titleStarts_[at] = starts;
+    }
+    titleAt_[n] = static_cast<uint32_t>(folded_.size());
+}
+
+std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::atomic<bool>* cancel) const
+{
     const std::vector<std::string> words = QueryWords(query);
     if (words.empty())
         return {};
@@ -290,18 +476,28 @@ std::vector<Hit> Find(std::span<const SongRef> songs, std::string_view query, Sc
     std::stable_sort(longestFirst.begin(), longestFirst.end(),
                      [&](size_t a, size_t b) { return words[a].size() > words[b].size(); });
 
+    // Each distinct group is looked at once per word, not once per song.
+    std::vector<std::vector<Occurrence>> inGroups(words.size());
+    std::vector<uint64_t> startBits(words.size());
+    for (size_t k = 0; k < words.size(); ++k) {
+        inGroups[k].reserve(groups_.size());
+        for (const std::string& g : groupsFolded_)
+            inGroups[k].push_back(bestInFolded(g, words[k]));
+        startBits[k] = startBit(static_cast<uint8_t>(words[k][0]));
+    }
+
     std::vector<Candidate> found;
     std::vector<bool> inLyrics(words.size());
-    for (size_t s = 0; s < songs.size(); ++s) {
+    for (size_t s = 0; s < Size(); ++s) {
         if (s % kCancelEvery == 0 && cancelled(cancel))
             return {};
-        const SongRef& song = songs[s];
         uint32_t partial = 0;
         uint64_t position = 0;
         bool needLyrics = false;
         for (size_t k = 0; k < words.size(); ++k) {
-            const Occurrence inTitle = bestInField(song.title, words[k]);
-            const Occurrence inGroup = inTitle.whole ? Occurrence{} : bestInField(song.group, words[k]);
+            const Occurrence inTitle =
+                titleStarts_[s] & startBits[k] ? bestInFolded(foldedTitle(s), words[k]) : Occurrence{};
+            const Occurrence inGroup = inTitle.whole ? Occurrence{} : inGroups[k][groupOf_[s]];
             inLyrics[k] = false;
             if (inTitle.found() && (inTitle.whole || !inGroup.whole)) {
                 partial += !inTitle.whole;
@@ -317,17 +513,18 @@ std::vector<Hit> Find(std::span<const SongRef> songs, std::string_view query, Sc
         }
         if (!needLyrics) {
             if (scope != Scope::Lyrics)
-                found.push_back({s, false, partial, position, 0, 0});
+                found.push_back({position, static_cast<uint32_t>(s), partial, false, 0, 0});
             continue;
         }
         if (!lyrics)
             continue;
+        const std::string_view lyricsText = text(song_[s]);
         size_t linePos = npos, lineLen = 0;
         bool all = true;
         for (const size_t k : longestFirst) {
             if (!inLyrics[k])
                 continue;
-            const Occurrence o = bestInLyrics(song.text, needles[k]);
+            const Occurrence o = bestInLyrics(lyricsText, needles[k]);
             if (!o.found()) {
                 all = false;
                 break;
@@ -340,59 +537,36 @@ std::vector<Hit> Find(std::span<const SongRef> songs, std::string_view query, Sc
             }
         }
         if (all)
-            found.push_back({s, true, partial, position, linePos, lineLen});
+            found.push_back({position, static_cast<uint32_t>(s), partial, true,
+                             static_cast<uint32_t>(linePos), static_cast<uint32_t>(lineLen)});
     }
     if (cancelled(cancel))
         return {};
 
-    // Groups ranked once in the list's order, so that sorting compares numbers; one look-up per
-    // song found, the rank read back through the map's stable entry.
-    std::unordered_map<std::string_view, uint32_t> groupRank;
-    groupRank.reserve(found.size() < 8192 ? found.size() : 8192);
-    std::vector<std::pair<const uint32_t*, const Candidate*>> entries;
-    entries.reserve(found.size());
-    for (const Candidate& c : found)
-        entries.emplace_back(&groupRank.emplace(songs[c.song].group, 0).first->second, &c);
-    std::vector<std::pair<std::string_view, uint32_t*>> groups;
-    groups.reserve(groupRank.size());
-    for (auto& g : groupRank)
-        groups.emplace_back(g.first, &g.second);
-    std::sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return ListLess(a.first, b.first); });
-    for (size_t r = 0; r < groups.size(); ++r)
-        *groups[r].second = static_cast<uint32_t>(r);
-    std::vector<std::pair<uint32_t, const Candidate*>> order;
-    order.reserve(found.size());
-    for (const auto& [rank, c] : entries)
-        order.emplace_back(*rank, c);
-    std::sort(order.begin(), order.end(), [&](const auto& x, const auto& y) {
-        const Candidate& a = *x.second;
-        const Candidate& b = *y.second;
+    // Found in the index's order, so group and title in the list's order, and the table's order
+    // for equal names, are already the last key.
+    std::sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
         if (a.lyrics != b.lyrics)
             return b.lyrics;
         if (a.partial != b.partial)
             return a.partial < b.partial;
         if (a.position != b.position)
             return a.position < b.position;
-        if (x.first != y.first)
-            return x.first < y.first;
-        const std::string_view ta = songs[a.song].title, tb = songs[b.song].title;
-        if (ta != tb)
-            return ListLess(ta, tb);
-        return a.song < b.song;
+        return a.at < b.at;
     });
+    if (cancelled(cancel))
+        return {};
 
-    std::vector<Hit> hits;
-    hits.reserve(order.size());
-    for (const auto& [rank, c] : order) {
-        const SongRef& song = songs[c->song];
-        Hit h;
-        h.song = c->song;
-        h.inLyrics = c->lyrics;
-        h.group = song.group;
-        h.title = song.title;
-        if (c->lyrics)
-            h.line = shownLine(song.text, c->linePos, c->lineLen);
-        hits.push_back(std::move(h));
+    std::vector<Hit> hits(found.size());
+    for (size_t i = 0; i < found.size(); ++i) {
+        const Candidate& c = found[i];
+        Hit& h = hits[i];
+        h.song = song_[c.at];
+        h.inLyrics = c.lyrics;
+        h.group = groups_[groupOf_[c.at]];
+        h.title = {titleBytes_[c.at], titleAt_[c.at + 1] - titleAt_[c.at]};
+        if (c.lyrics)
+            h.line = shownLine(text(h.song), c.linePos, c.lineLen);
     }
     return hits;
 }
@@ -417,13 +591,16 @@ std::vector<SongRef> SongsOf(const store::TClientDataSet& songs)
 std::vector<Hit> Find(const store::TClientDataSet& songs, std::string_view query, Scope scope,
                       const std::atomic<bool>* cancel)
 {
-    const std::vector<SongRef> refs = SongsOf(songs);
-    return Find(std::span<const SongRef>(refs), query, scope, cancel);
+    return Index(songs).Find(query, scope, cancel);
 }
 
 std::string HitText(const Hit& hit)
 {
-    std::string s = hit.group + " - " + hit.title;
+    std::string s;
+    s.reserve(hit.group.size() + hit.title.size() + hit.line.size() + 6);
+    s += hit.group;
+    s += " - ";
+    s += hit.title;
     if (hit.inLyrics) {
         s += " \x97 ";
         s += hit.line;

@@ -1,9 +1,10 @@
 #pragma once
 // Finding songs by the words of their title, group and lyrics, across the whole catalogue.
 //
-// The search scans the records as they are in memory at the moment of the query, so new, edited,
-// deleted and installed songs are found (or no longer found) at once, and it keeps no index.
-// All text is code page 1251 bytes.
+// Find reads the records as they are in memory at the moment of the query, so new, edited,
+// deleted and installed songs are found (or no longer found) at once. For one query after another
+// over unchanged songs (typing), search::Index (index.h) prepares titles and groups once and answers
+// each query as Find would. All text is code page 1251 bytes.
 
 #include "store/dataset.h"
 
@@ -33,12 +34,13 @@ enum class Scope {
 // Lyrics are searched only for a query of at least this many letters and digits in all.
 inline constexpr std::size_t kLyricsMinLetters = 3;
 
-// One song found.
+// One song found. The group and title borrow the songs' bytes (for a table: valid until it
+// changes), so that a query finding tens of thousands of songs copies no names.
 struct Hit {
     std::size_t song = 0;     // index of the song among those searched (for a table: AllRecordValues)
     bool inLyrics = false;    // some query word occurs only in the lyrics
-    std::string group;
-    std::string title;
+    std::string_view group;
+    std::string_view title;
     std::string line;         // for a lyrics hit: the matching line, shortened around the match
 };
 
@@ -69,5 +71,17 @@ std::string HitText(const Hit& hit);
 // The main list's order of two names: case-insensitive, punctuation before digits before Latin
 // before Cyrillic, ё beside е; names that order alike fall back to their characters' code points.
 bool ListLess(std::string_view a, std::string_view b);
+
+// A name's sort key: keys compare (as strings, bytewise) exactly as ListLess orders their names,
+// and are equal only for equal names. Sorting many names by keys made once is far cheaper than
+// collating at every comparison.
+std::string ListKey(std::string_view name);
+// ListKey appended to `out`, for keys kept side by side in one buffer.
+void AppendListKey(std::string_view name, std::string& out);
+// The longest key of a name of `size` bytes.
+constexpr std::size_t ListKeyBound(std::size_t size) { return 8 * size + 1; }
+// The key's first level alone, about a quarter of it: where two names' first levels differ they
+// order as the names do; where they are equal, ListLess (or the full key) decides.
+void AppendListPrimaryKey(std::string_view name, std::string& out);
 
 } // namespace search

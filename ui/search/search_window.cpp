@@ -112,7 +112,9 @@ void TSearchForm::showEvent(QShowEvent* event)
     chooseWhenFound_ = false;
     XPEdit1->setFocus(Qt::OtherFocusReason); // selects the kept query, so typing replaces it
     XPEdit1->selectAll();
-    // The catalogue may have changed since the last showing: search it again.
+    // The catalogue may have changed since the last showing: index it again (on the worker, at
+    // the first search) and search it again. While the window is up the tables stay as they are.
+    index_ = std::make_shared<IndexSlot>();
     runQuery();
 }
 
@@ -122,6 +124,9 @@ void TSearchForm::done(int result)
     worker_->CancelAndWait();
     ++generation_;
     titlesPending_ = lyricsPending_ = chooseWhenFound_ = false;
+    // The index and the results borrow the records' bytes, which may change from now on.
+    index_.reset();
+    Results->Set({});
     QDialog::done(result);
 }
 
@@ -129,15 +134,19 @@ void TSearchForm::runQuery()
 {
     // Both phases run on the worker, so typing never waits for a scan; a keystroke abandons the
     // scan of the previous query.
+    if (!index_)
+        return; // not shown: the next showing searches for what the edit holds
     const unsigned generation = ++generation_;
     const std::string query = FromQ(XPEdit1->text());
-    auto songs = std::make_shared<const std::vector<search::SongRef>>(search::SongsOf(form1_.ClientDataSet2));
     size_t letters = 0;
     for (const std::string& w : search::QueryWords(query))
         letters += w.size();
     lyricsSearched_ = letters >= search::kLyricsMinLetters;
+    const store::TClientDataSet& table = form1_.ClientDataSet2;
     if (letters == 0) {
-        worker_->CancelAndWait();
+        // Nothing to search: the scan in progress is abandoned (its results, of an older
+        // generation, are dropped), and the worker indexes the songs for the first word typed.
+        worker_->Submit([slot = index_, &table](const std::atomic<bool>&) { slot->Get(table); });
         titlesPending_ = lyricsPending_ = false;
         Results->Set({});
         updateCount();
@@ -146,19 +155,23 @@ void TSearchForm::runQuery()
     titlesPending_ = true;
     lyricsPending_ = lyricsSearched_;
     const bool lyrics = lyricsSearched_;
-    worker_->Submit([this, songs, query, generation, lyrics](const std::atomic<bool>& cancel) {
+    worker_->Submit([this, slot = index_, &table, query, generation, lyrics](const std::atomic<bool>& cancel) {
         const auto post = [&](bool titles, std::vector<search::Hit> hits) {
             QMetaObject::invokeMethod(this, [this, generation, titles, hits = std::move(hits)]() mutable {
                 found(generation, titles, std::move(hits));
             }, Qt::QueuedConnection);
         };
-        std::vector<search::Hit> hits = search::Find(*songs, query, search::Scope::TitlesAndGroups, &cancel);
+        // A keystroke while the songs are being indexed waits for the index, then searches it.
+        const search::Index& index = slot->Get(table);
+        if (cancel)
+            return;
+        std::vector<search::Hit> hits = index.Find(query, search::Scope::TitlesAndGroups, &cancel);
         if (cancel)
             return;
         post(true, std::move(hits));
         if (!lyrics)
             return;
-        hits = search::Find(*songs, query, search::Scope::Lyrics, &cancel);
+        hits = index.Find(query, search::Scope::Lyrics, &cancel);
         if (cancel)
             return;
         post(false, std::move(hits));
@@ -212,7 +225,7 @@ void TSearchForm::choose(int row, bool openText)
     if (row < 0 || row >= Results->Count())
         return;
     const search::Hit& hit = Results->At(row);
-    chosen_ = {hit.group, hit.title, openText};
+    chosen_ = {std::string(hit.group), std::string(hit.title), openText};
     accept();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The search window: a query edit, the songs found as one types, and how many there are.
 
+#include "search/index.h"
 #include "search/search.h"
 
 #include <QAbstractListModel>
@@ -73,8 +74,21 @@ private:
     // Closes the window taking the main window to the row's song (or the first one).
     void choose(int row, bool openText);
 
+    // The index of one showing, built by the worker as soon as the window shows; only the worker
+    // touches it.
+    struct IndexSlot {
+        std::unique_ptr<const search::Index> index;
+        const search::Index& Get(const store::TClientDataSet& table)
+        {
+            if (!index)
+                index = std::make_unique<const search::Index>(table);
+            return *index;
+        }
+    };
+
     TForm1& form1_;
     std::unique_ptr<BackgroundSearch> worker_;
+    std::shared_ptr<IndexSlot> index_;
     unsigned generation_ = 0;
     bool titlesPending_ = false;
     bool lyricsPending_ = false;

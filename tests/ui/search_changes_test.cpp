@@ -1,0 +1,89 @@
+// The search window indexes the songs each time it is shown: a song added, edited, deleted or
+// installed while it was closed is found, or no longer found, at its next showing.
+#include "maintenance_fixture.h"
+
+#include "ui/search/search_window.h"
+
+namespace {
+
+class SearchAfterChanges : public MaintenanceFixture {
+public:
+    // The rows the search window shows for `query`, typed at a fresh showing.
+    QStringList search(const char* query)
+    {
+        QStringList rows;
+        bool shown = false;
+        QTimer::singleShot(0, form1.get(), [&] {
+            ui::TSearchForm* w = form1->FormSearch;
+            if (!w || !w->isVisible())
+                return;
+            shown = true;
+            w->XPEdit1->setText(Q(query));
+            for (int i = 0; i < 500 && w->Searching(); ++i)
+                QTest::qWait(10);
+            EXPECT_FALSE(w->Searching());
+            for (int r = 0; r < w->Results->rowCount(); ++r)
+                rows << w->Results->index(r).data().toString();
+            w->reject();
+        });
+        form1->NFindClick();
+        EXPECT_TRUE(shown) << "search window not shown";
+        return rows;
+    }
+
+    // Moves the songs table to the song with this title.
+    void standOn(const char* title)
+    {
+        store::TClientDataSet& songs = form1->ClientDataSet2;
+        for (songs.First(); !songs.Eof(); songs.Next())
+            if (songs.FieldByName("Soong").AsString() == cp(title))
+                return;
+        FAIL() << title;
+    }
+};
+
+TEST_F(SearchAfterChanges, NewEditedDeletedAndInstalledSongsAreFoundAtTheNextShowing)
+{
+    EXPECT_EQ(search("апрель"), QStringList{Q("Кино - Апрель")});
+
+    // New: a song added to the group the main window stands in.
+    enter("Кино");
+    store::TClientDataSet& songs = form1->ClientDataSet2;
+    songs.Insert();
+    songs.FieldByName("Soong").SetAsString(cp("Звезда по имени Солнце"));
+    songs.FieldByName("Text").SetAsString(cp("Am\r\nБелый снег, серый лёд\r\n"));
+    songs.Post();
+    EXPECT_EQ(search("звезда солнце"), QStringList{Q("Кино - Звезда по имени Солнце")});
+    EXPECT_EQ(search("серый лед"), QStringList{Q("Кино - Звезда по имени Солнце — Белый снег, серый лёд")});
+
+    // Edited: the old title is gone, the new one found, in the list's order among the others.
+    standOn("Апрель");
+    songs.Edit();
+    songs.FieldByName("Soong").SetAsString(cp("Апрель (Звезда)"));
+    songs.Post();
+    EXPECT_EQ(search("апрель"), QStringList{Q("Кино - Апрель (Звезда)")});
+    EXPECT_EQ(search("звезда"), (QStringList{Q("Кино - Звезда по имени Солнце"), Q("Кино - Апрель (Звезда)")}));
+
+    // Deleted.
+    standOn("Звезда по имени Солнце");
+    songs.Delete();
+    EXPECT_EQ(search("звезда"), QStringList{Q("Кино - Апрель (Звезда)")});
+    EXPECT_EQ(search("серый лед"), QStringList{});
+
+    // Installed: a new group, and another text of a song already there (installed as a copy).
+    const std::string update = dir.file("upd.xml");
+    WriteSongs(update, {
+        {"Пикник", "Иероглиф", "Иероглиф", "Рок", "1986", "Em\r\nТы поймёшь\r\n"},
+        {"Кино", "Кукушка", "Чёрный альбом", "Рок", "1990", "Am\r\nПесен ещё ненаписанных\r\n"},
+    });
+    prompts.fileAnswers.push_back(QString::fromStdString(update));
+    whileShown(form6.get(), &ui::TForm1::N12Click, [&] {
+        click(form6.get(), "SpeedButton1");
+        click(form6.get(), "XPButton1");
+    });
+    EXPECT_EQ(search("иероглиф"), QStringList{Q("Пикник - Иероглиф")});
+    EXPECT_EQ(search("поймешь"), QStringList{Q("Пикник - Иероглиф — Ты поймёшь")});
+    EXPECT_EQ(search("ненаписанных"), QStringList{Q("Кино - Кукушка VER.1 — Песен ещё ненаписанных")});
+}
+
+} // namespace
