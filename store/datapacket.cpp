@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -821,6 +822,7 @@ public:
     }
     ~AtomicFile()
     {
+        finishEarlySync();
         if (fd_ >= 0) {
             ::close(fd_);
             ::unlink(tmp_.c_str());
@@ -847,9 +849,27 @@ public:
         ::sync_file_range(fd_, static_cast<off_t>(started_), static_cast<off_t>(written_ - started_),
                           SYNC_FILE_RANGE_WRITE);
         started_ = written_;
+        // Some disks (virtual ones above all) take long for every flush whatever its size: a flush
+        // of what is written so far, on a helper, overlaps the rendering of the rest, and the
+        // closing sync has only the tail left.
+        constexpr size_t kEarlySyncEvery = size_t{64} << 20;
+        if (written_ - earlySynced_ >= kEarlySyncEvery && !earlySyncRunning_.load()) {
+            finishEarlySync();
+            earlySynced_ = written_;
+            earlySyncRunning_ = true;
+            earlySync_ = std::thread([this] {
+                if (::fdatasync(fd_) != 0)
+                    earlySyncError_ = errno;
+                earlySyncRunning_ = false;
+            });
+        }
     }
     void commit()
     {
+        finishEarlySync();
+        // A failed early flush may have taken the error that the closing sync would report.
+        if (earlySyncError_ != 0)
+            fail(earlySyncError_);
         if (::fsync(fd_) != 0)
             fail(errno);
         const int fd = fd_;
@@ -876,12 +896,21 @@ public:
 
 private:
     [[noreturn]] void fail(int err) { throw EngineError(systemError("Cannot write file", path_, err)); }
+    void finishEarlySync()
+    {
+        if (earlySync_.joinable())
+            earlySync_.join();
+    }
 
     std::string path_;   // as the caller named it, for messages
     std::string target_; // the file replaced
     std::string tmp_;
     int fd_ = -1;
     size_t written_ = 0, started_ = 0;
+    std::thread earlySync_;
+    std::atomic<bool> earlySyncRunning_ = false;
+    int earlySyncError_ = 0; // read only after the helper is joined
+    size_t earlySynced_ = 0;
 };
 
 } // namespace

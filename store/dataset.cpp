@@ -3,11 +3,7 @@
 #include "store/datapacket.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <functional>
 #include <iterator>
-#include <mutex>
-#include <thread>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -38,68 +34,6 @@ std::vector<std::string> splitFields(const std::string& list)
     if (!cur.empty())
         names.push_back(cur);
     return names;
-}
-
-
-// Freeing the records of a big table takes as long as copying them; it is nobody's wait, so a
-// worker does it while the caller goes on. Everything handed over is freed before the program ends.
-class Disposer {
-public:
-    ~Disposer()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        if (worker_.joinable())
-            worker_.join();
-    }
-    template <class Rows>
-    void Take(Rows&& rows)
-    {
-        auto holder = std::make_shared<std::decay_t<Rows>>(std::move(rows));
-        std::lock_guard lock(mutex_);
-        queue_.push_back([holder]() mutable { holder.reset(); });
-        if (!worker_.joinable())
-            worker_ = std::thread([this] { run(); });
-        wake_.notify_all();
-    }
-
-private:
-    void run()
-    {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-            if (queue_.empty())
-                return;
-            std::function<void()> job = std::move(queue_.front());
-            queue_.erase(queue_.begin());
-            lock.unlock();
-            job();
-            job = nullptr;
-            lock.lock();
-        }
-    }
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::vector<std::function<void()>> queue_;
-    bool stop_ = false;
-    std::thread worker_;
-};
-
-template <class Rows>
-void dispose(Rows& rows)
-{
-    constexpr size_t kWorthAWorker = 4096;
-    if (rows.size() < kWorthAWorker) {
-        rows.clear();
-        return;
-    }
-    static Disposer disposer;
-    disposer.Take(std::move(rows));
-    rows.clear();
 }
 
 } // namespace
@@ -315,7 +249,6 @@ void TClientDataSet::TakeSavedRecords(TClientDataSet& writer)
                 return;
     cache_.file = written;
     cache_.fields = std::move(fields);
-    dispose(cache_.rows);
     cache_.rows = std::move(writer.rows_);
     // In this table's own sequence, as a load would number them.
     for (const auto& row : cache_.rows)

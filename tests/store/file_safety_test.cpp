@@ -369,3 +369,28 @@ TEST(CatalogueFiles, ANamedPipeIsReportedAtOnce)
     ASSERT_EQ(::lstat(path.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
+
+// A file big enough to be flushed in parts while it is still being rendered holds exactly the
+// bytes rendered in one go, and replaces the old file whole.
+TEST(FileSafety, AFileFlushedInPartsHoldsTheBytesRenderedInOneGo)
+{
+    TempDir dir;
+    const std::string path = dir.file("Soong.xml");
+    TempDir::write(path, "old");
+    std::vector<store::FieldDef> fields(2);
+    fields[0].name = "Soong";
+    fields[0].type = store::FieldType::String;
+    fields[0].size = 100;
+    fields[1].name = "Text";
+    fields[1].type = store::FieldType::Memo;
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < 50'000; ++i) // about 150 MB once written
+        rows.push_back({"song " + std::to_string(i), std::string(1500 + i % 97, static_cast<char>(0xC0 + i % 64))});
+    std::vector<const std::vector<std::string>*> refs;
+    for (const auto& r : rows)
+        refs.push_back(&r);
+    store::WriteDataPacketFile(path, fields, refs);
+    const std::string written = TempDir::read(path);
+    ASSERT_GT(written.size(), size_t{140} << 20);
+    EXPECT_TRUE(written == store::RenderDataPacket(fields, refs));
+}
