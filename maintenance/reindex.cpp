@@ -33,18 +33,30 @@ void copyPass(store::TClientDataSet& source, const std::string& path, const std:
     for (int i = 0; i < fresh.FieldCount(); ++i)
         from.push_back(source.FieldByName(fresh.FieldAt(i).name).Index());
     int done = 0;
-    while (!source.Eof()) {
-        fresh.Insert();
-        for (size_t i = 0; i < from.size(); ++i)
-            fresh.Fields(static_cast<int>(i)).SetAsString(source.Fields(from[i]).AsString());
-        fresh.SetForeignAttributes(source.ForeignAttributes()); // a foreign writer's, kept
-        fresh.Post();
-        source.Next();
-        progress.progress(1, ++done);
-        progress.paint();
+    try {
+        while (!source.Eof()) {
+            fresh.Insert();
+            for (size_t i = 0; i < from.size(); ++i) {
+                const store::TField field = fresh.Fields(static_cast<int>(i));
+                // A table that is replaced by its copy lends its values instead of copying them.
+                if (unlinkForCopy)
+                    field.TakeFrom(source.Fields(from[i]));
+                else
+                    field.SetAsString(source.Fields(from[i]).AsString());
+            }
+            fresh.SetForeignAttributes(source.ForeignAttributes()); // a foreign writer's, kept
+            fresh.Post();
+            source.Next();
+            progress.progress(1, ++done);
+            progress.paint();
+        }
+        // The engine writes beside the file and renames over it only once the content is complete.
+        fresh.SaveToFile(path);
+    } catch (...) {
+        if (unlinkForCopy)
+            source.GiveBackTakenValues(fresh, from);
+        throw;
     }
-    // The engine writes beside the file and renames over it only once the content is complete.
-    fresh.SaveToFile(path);
     if (unlinkForCopy) {
         source.Close();
         source.SetMasterFields("Groop");

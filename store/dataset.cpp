@@ -65,6 +65,28 @@ void TField::Assign(const TField& source) const
     SetAsString(copy);
 }
 
+void TField::TakeFrom(const TField& source) const
+{
+    TClientDataSet& from = *source.owner_;
+    TClientDataSet& to = *owner_;
+    const bool editing = to.state_ == DataSetState::Insert || to.state_ == DataSetState::Edit;
+    TClientDataSet::Row* row = &from != &to && from.state_ == DataSetState::Browse ? from.currentRow() : nullptr;
+    std::string* value = row ? &row->values.at(static_cast<size_t>(source.index_)) : nullptr;
+    const FieldDef& def = to.fields_.at(static_cast<size_t>(index_));
+    const bool fits = value && !(def.type == FieldType::String && def.size > 0 && value->size() > static_cast<size_t>(def.size));
+    if (!editing || !fits || value->find('\0') != std::string::npos) {
+        SetAsString(source.AsString()); // copied: cut, refused or filtered as ever
+        return;
+    }
+    if (from.rowsFile_.valid) {
+        // While its values are lent out the table equals no file: nothing may stand in for one.
+        from.lentFile_ = from.rowsFile_;
+        from.rowsFile_ = {};
+    }
+    to.pending_->values.at(static_cast<size_t>(index_)) = std::move(*value);
+    value->clear();
+}
+
 // ---------------------------------------------------------------- TClientDataSet
 
 TClientDataSet::TClientDataSet() = default;
@@ -170,6 +192,7 @@ void TClientDataSet::Close()
     changed_ = false;
     viewIsLinked_ = false;
     viewStale_ = false;
+    lentFile_ = {};
     notifyDetails();
 }
 
@@ -880,6 +903,30 @@ void TClientDataSet::setValue(int field, std::string_view v)
 
 // ---------------------------------------------------------------- foreign row attributes
 // Kept as one value past the record's fields, as the reader gives them and the writer takes them.
+
+void TClientDataSet::GiveBackTakenValues(TClientDataSet& taker, const std::vector<int>& fields)
+{
+    syncView();
+    std::vector<Row*> made;
+    made.reserve(taker.rows_.size() + 1);
+    for (const auto& r : taker.rows_)
+        made.push_back(r.get());
+    if (taker.state_ == DataSetState::Insert && taker.pending_)
+        made.push_back(taker.pending_.get());
+    // A moved value left this side empty and that side not; a copied one left this side as it was.
+    for (size_t k = 0; k < made.size() && k < view_.size(); ++k)
+        for (size_t i = 0; i < fields.size() && i < made[k]->values.size(); ++i) {
+            std::string& mine = view_[k]->values.at(static_cast<size_t>(fields[i]));
+            std::string& theirs = made[k]->values[i];
+            if (mine.empty() && !theirs.empty()) {
+                mine = std::move(theirs);
+                theirs.clear();
+            }
+        }
+    if (lentFile_.valid && !changed_)
+        rowsFile_ = lentFile_;
+    lentFile_ = {};
+}
 
 std::string TClientDataSet::ForeignAttributes() const
 {

@@ -66,6 +66,11 @@ public:
     bool CanModify() const;
     // Copies another field's value (null stays null).
     void Assign(const TField& source) const;
+    // As SetAsString(source.AsString()), but where the value needs no change on its way (the
+    // source's current record, within this field's width) its bytes move instead of being copied:
+    // the source's value is empty until its table's GiveBackTakenValues returns it. For copying a
+    // whole table that is replaced by its copy once the copy is saved.
+    void TakeFrom(const TField& source) const;
 
 private:
     TClientDataSet* owner_;
@@ -171,6 +176,11 @@ public:
     std::string ForeignAttributes() const;
     // Gives the pending record attributes as ForeignAttributes returned them; needs insert or edit.
     void SetForeignAttributes(std::string_view attributes);
+    // Returns the values that TakeFrom moved from this table's records into `taker`'s: taker's
+    // records in their order (and the one it is inserting) were made from this table's records
+    // as it shows them, taker's field i from this table's field fields[i]. Afterwards this
+    // table's records are exactly what they were before the copy began.
+    void GiveBackTakenValues(TClientDataSet& taker, const std::vector<int>& fields);
 
 private:
     friend class TField;
@@ -245,6 +255,7 @@ private:
     bool takeFromCache(const std::string& path);
     void keepInCache();
     FileIdentity rowsFile_;
+    FileIdentity lentFile_; // rowsFile_ while values are lent out by TakeFrom
     FileCache cache_;
 
     // How many records hold each key of each unique or primary index, so that Post checks a key

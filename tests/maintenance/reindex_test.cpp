@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -18,6 +19,16 @@ Rows u8rows(std::initializer_list<const char*> rows)
 }
 
 // What the songs table holds now, as titles.
+// Every record a table holds in memory, every field, sorted.
+std::vector<Rows> records(const store::TClientDataSet& t)
+{
+    std::vector<Rows> out;
+    for (int i = 0; i < t.AllRecordCount(); ++i)
+        out.push_back(t.AllRecordValues(i));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 Rows titles(store::TClientDataSet& songs)
 {
     Rows out;
@@ -110,6 +121,7 @@ TEST_F(Reindexing, FailedWriteLeavesTheOldFileAndRelinks)
     f.cat.LocateGroup(cp("А"));
     const std::string before = TempDir::read(f.cat.SongsPath());
     ASSERT_GT(before.size(), 200000u);
+    const std::vector<Rows> songsBefore = records(f.cat.ClientDataSet2);
 
     {
         FileSizeLimit limit(64 * 1024);
@@ -122,6 +134,11 @@ TEST_F(Reindexing, FailedWriteLeavesTheOldFileAndRelinks)
     EXPECT_EQ(f.cat.ClientDataSet2.MasterFields(), "Groop");
     EXPECT_EQ(titles(f.cat.ClientDataSet2), u8rows({"а1", "а2", "а3"}));
     EXPECT_EQ(f.cat.ClientDataSet3.RecordCount(), 1);
+    // Every value of every song is back where it was, and the file is still what the table holds.
+    EXPECT_EQ(records(f.cat.ClientDataSet2), songsBefore);
+    f.cat.ClientDataSet2.Close();
+    f.cat.ClientDataSet2.Open();
+    EXPECT_EQ(records(f.cat.ClientDataSet2), songsBefore);
 }
 
 } // namespace

@@ -521,3 +521,64 @@ TEST(Dataset, ADetailReadLateStandsWhereOneReadAtEveryStepStands)
         EXPECT_EQ(walk(late.songs, "Soong"), walk(eager.songs, "Soong")) << script;
     }
 }
+
+// Copying a table by lending its values: the copy holds what SetAsString would have given it, and
+// the lender gets every value back when the copy is abandoned, at any point.
+TEST(Dataset, LentValuesMakeTheSameCopyAndComeBackWhole)
+{
+    TempDir dir;
+    const std::string path = dir.file("songs.xml");
+    TClientDataSet source;
+    defineSongs(source);
+    source.CreateDataSet();
+    add(source, "A", "first", "Am C\r\nla la");
+    add(source, "B", std::string(100, 's'), ""); // as wide as the field may be
+    add(source, "C", "third", std::string(5000, 'x'));
+    source.SaveToFile(path);
+    source.SetFileName(path);
+    source.Close();
+    source.Open();
+    const std::vector<std::string> texts = walk(source, "Text"), songs = walk(source, "Soong");
+
+    // The copy narrows the title to 10 bytes: that value is cut on its way and so copied.
+    auto defineCopy = [](TClientDataSet& t) {
+        t.AddFieldDef("Soong", FieldType::String, 10);
+        t.AddFieldDef("Text", FieldType::Memo);
+    };
+    const std::vector<int> from{source.FieldByName("Soong").Index(), source.FieldByName("Text").Index()};
+    for (int stopAfter : {0, 1, 2, 3}) {
+        TClientDataSet copy, plain;
+        defineCopy(copy);
+        copy.CreateDataSet();
+        defineCopy(plain);
+        plain.CreateDataSet();
+        int made = 0;
+        for (source.First(); !source.Eof() && made <= stopAfter; source.Next(), ++made) {
+            copy.Insert();
+            plain.Insert();
+            for (int i = 0; i < 2; ++i) {
+                plain.Fields(i).SetAsString(source.Fields(from[i]).AsString());
+                copy.Fields(i).TakeFrom(source.Fields(from[i]));
+            }
+            if (made == stopAfter)
+                break; // abandoned while inserting
+            copy.Post();
+            plain.Post();
+        }
+        if (made < 3) {
+            source.GiveBackTakenValues(copy, from);
+            EXPECT_EQ(walk(source, "Text"), texts) << stopAfter;
+            EXPECT_EQ(walk(source, "Soong"), songs) << stopAfter;
+        } else {
+            EXPECT_EQ(walk(copy, "Soong"), walk(plain, "Soong"));
+            EXPECT_EQ(walk(copy, "Text"), walk(plain, "Text"));
+            EXPECT_EQ(walk(copy, "Text"), texts);
+            // Lent out and not given back: the table equals no file any more, so closing it must not
+            // keep its emptied records for the next open, which reads the file instead.
+            source.Close();
+            source.Open();
+            EXPECT_EQ(walk(source, "Text"), texts);
+            EXPECT_EQ(walk(source, "Soong"), songs);
+        }
+    }
+}
