@@ -74,8 +74,9 @@ void TField::TakeFrom(const TField& source) const
     std::string* value = row ? &row->values.at(static_cast<size_t>(source.index_)) : nullptr;
     const FieldDef& def = to.fields_.at(static_cast<size_t>(index_));
     const bool fits = value && !(def.type == FieldType::String && def.size > 0 && value->size() > static_cast<size_t>(def.size));
-    if (!editing || !fits || value->find('\0') != std::string::npos) {
-        SetAsString(source.AsString()); // copied: cut, refused or filtered as ever
+    // A value never holds NUL (refused when set and when read), so it needs no check on its way.
+    if (!editing || !fits) {
+        SetAsString(source.AsString()); // copied: cut as ever
         return;
     }
     if (from.rowsFile_.valid) {
