@@ -474,8 +474,18 @@ void TClientDataSet::buildStructures()
     // Details are keyed by their first index field, so following the master costs one group.
     if (!indexFieldNames_.empty() && orderFields_.size() == 1) {
         bucketField_ = orderFields_.front();
-        for (const auto& row : rows_)
-            buckets_[row->values[bucketField_]].push_back(row.get());
+        // Records of one group mostly stand together (a reindexed file holds them so): one look-up
+        // per run of equal keys.
+        Bucket* bucket = nullptr;
+        const std::string* key = nullptr;
+        for (const auto& row : rows_) {
+            const std::string& k = row->values[bucketField_];
+            if (!key || k != *key) {
+                bucket = &buckets_[k];
+                key = &k;
+            }
+            bucket->push_back(row.get());
+        }
     }
 }
 
