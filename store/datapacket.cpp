@@ -852,7 +852,7 @@ public:
         // Some disks (virtual ones above all) take long for every flush whatever its size: a flush
         // of what is written so far, on a helper, overlaps the rendering of the rest, and the
         // closing sync has only the tail left.
-        constexpr size_t kEarlySyncEvery = size_t{64} << 20;
+        constexpr size_t kEarlySyncEvery = size_t{32} << 20;
         if (written_ - earlySynced_ >= kEarlySyncEvery && !earlySyncRunning_.load()) {
             finishEarlySync();
             earlySynced_ = written_;
