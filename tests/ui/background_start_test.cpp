@@ -5,6 +5,7 @@
 #include "ui/main/about_window.h"
 #include "ui/main/main_window.h"
 
+#include "common/qt_text.h"
 #include "common/catalogue_fixture.h"
 #include "common/scripted_prompts.h"
 #include "common/temp_dir.h"
@@ -80,14 +81,6 @@ void writeCatalogue(const TempDir& dir)
                                        {"Кино", "Кукушка", "", "", "1990", ""}});
 }
 
-QStringList utf8List(std::initializer_list<const char*> items)
-{
-    QStringList out;
-    for (const char* s : items)
-        out << QString::fromUtf8(s);
-    return out;
-}
-
 } // namespace
 
 TEST(BackgroundStart, TheAboutWindowWorksWhileTheCatalogueLoadsAndTheMainWindowWaitsBusy)
@@ -120,7 +113,7 @@ TEST(BackgroundStart, TheAboutWindowWorksWhileTheCatalogueLoadsAndTheMainWindowW
     ASSERT_TRUE(waitUntil([&] { return !s.main.CatalogueLoading(); }));
     EXPECT_TRUE(s.main.isVisible());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(s.main.ListBox1->Items(), utf8List({"Алиса", "ДДТ", "Кино"}));
+    EXPECT_EQ(s.main.ListBox1->Items(), Utf8List({"Алиса", "ДДТ", "Кино"}));
     EXPECT_EQ(s.main.SongCount(), 3);
     EXPECT_EQ(s.main.CurrentGroup, "no");
     // Linked as at any start: the songs table holds the first group's songs.
@@ -144,7 +137,7 @@ TEST(BackgroundStart, ALoadThatEndsUnderTheAboutWindowFillsTheListAndTheMainWind
     });
     s.main.show();
     EXPECT_TRUE(mainHidden);
-    EXPECT_EQ(listUnderAbout, utf8List({"Алиса", "ДДТ", "Кино"}));
+    EXPECT_EQ(listUnderAbout, Utf8List({"Алиса", "ДДТ", "Кино"}));
     EXPECT_TRUE(s.main.isVisible());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(s.main.SongCount(), 3);

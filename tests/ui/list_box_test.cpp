@@ -1,22 +1,12 @@
 #include "ui/common/list_box.h"
 
+#include "common/qt_text.h"
+
 #include <gtest/gtest.h>
-
-namespace {
-
-QStringList u(std::initializer_list<const char*> items)
-{
-    QStringList out;
-    for (const char* s : items)
-        out << QString::fromUtf8(s);
-    return out;
-}
-
-} // namespace
 
 TEST(SortedList, KeepsAlphabeticalOrderHoweverItemsArrive)
 {
-    const QStringList sorted = u({"ABBA", "beatles", "Zebra", "Алиса", "ВЕТЕР", "ветер-2", "Еда", "Ёжик", "Жук", "кино", "Кукушка"});
+    const QStringList sorted = Utf8List({"ABBA", "beatles", "Zebra", "Алиса", "ВЕТЕР", "ветер-2", "Еда", "Ёжик", "Жук", "кино", "Кукушка"});
     QStringList scrambled = sorted;
     std::reverse(scrambled.begin(), scrambled.end());
     std::swap(scrambled[2], scrambled[7]);

@@ -2,6 +2,7 @@
 #include "ui/common/status_bar.h"
 #include "ui/main/main_window.h"
 
+#include "common/qt_text.h"
 #include "common/catalogue_fixture.h"
 #include "common/scripted_prompts.h"
 #include "common/file_size_limit.h"
@@ -27,14 +28,6 @@ std::string fieldsOf(const std::string& path)
         out += f.name + (f.type == store::FieldType::Memo ? ":memo" : ":string" + std::to_string(f.size)) + " ";
     }
     out += "rows=" + std::to_string(t.RecordCount());
-    return out;
-}
-
-QStringList utf8List(std::initializer_list<const char*> items)
-{
-    QStringList out;
-    for (const char* s : items)
-        out << QString::fromUtf8(s);
     return out;
 }
 
@@ -67,7 +60,7 @@ TEST(Startup, OnlyMissingFilesAreCreatedAndTheCountIsOfAllSongs)
     ScriptedPrompts prompts;
     {
         TForm1 w(prompts, dir.dir());
-        EXPECT_EQ(w.ListBox1->Items(), utf8List({"Алиса", "ДДТ", "Кино"}));
+        EXPECT_EQ(w.ListBox1->Items(), Utf8List({"Алиса", "ДДТ", "Кино"}));
         EXPECT_EQ(w.StatusBar1->Panel(1)->text(), "0");
         w.FormDestroy();
     }

@@ -13,19 +13,6 @@ namespace {
 const char* kSong = "Am        C\r\nЖили-были\r\n";
 const QString kMinus(QChar(0x2212));
 
-// Prints to a PDF file, as a user who picks "print to file".
-class PdfPrompts : public ScriptedPrompts {
-public:
-    QString pdfPath;
-    bool Print(QWidget* parent, QPrinter& printer) override
-    {
-        const bool ok = ScriptedPrompts::Print(parent, printer);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdfPath);
-        return ok;
-    }
-};
-
 class TextChords : public TextWindowFixture {
 public:
     PdfPrompts pdf;
@@ -33,17 +20,7 @@ public:
     // The fixture's start, with prompts that print to a file.
     void startWithPdf(const std::vector<SongRow>& songs)
     {
-        form2.reset();
-        form1.reset();
-        appDir = dir.dir() + "app/";
-        std::filesystem::create_directories(appDir);
-        WriteGroups(appDir + "Groop.xml", {"Кино"});
-        WriteSongs(appDir + "Soong.xml", songs);
-        form1 = std::make_unique<ui::TForm1>(pdf, appDir);
-        form2 = std::make_unique<ui::TForm2>(*form1);
-        form1->Form2 = form2.get();
-        form1->ListBox1->SetItemIndex(0);
-        form1->ListBox1DblClick();
+        startWith(pdf, songs);
         pdf.pdfPath = QString::fromStdString(dir.file("out.pdf"));
     }
 

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -26,6 +27,21 @@
 #include <memory>
 
 inline QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The print dialog answered as a user who picks "print to file" and names a PDF.
+class PdfPrompts : public ScriptedPrompts {
+public:
+    QString pdfPath;
+    QStringList docNames;
+    bool Print(QWidget* parent, QPrinter& printer) override
+    {
+        docNames << printer.docName();
+        const bool ok = ScriptedPrompts::Print(parent, printer);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdfPath);
+        return ok;
+    }
+};
 
 class TextWindowFixture : public ::testing::Test {
 public:
@@ -43,11 +59,19 @@ public:
         form2.reset();
         form1.reset();
         prompts = ScriptedPrompts();
+        startWith(prompts, songs, sub);
+    }
+
+    // The same, answering the program's boxes and dialogs with `with`.
+    void startWith(ScriptedPrompts& with, const std::vector<SongRow>& songs, const std::string& sub = "app")
+    {
+        form2.reset();
+        form1.reset();
         appDir = dir.dir() + sub + "/";
         std::filesystem::create_directories(appDir);
         WriteGroups(appDir + "Groop.xml", {"Кино"});
         WriteSongs(appDir + "Soong.xml", songs);
-        form1 = std::make_unique<ui::TForm1>(prompts, appDir);
+        form1 = std::make_unique<ui::TForm1>(with, appDir);
         form2 = std::make_unique<ui::TForm2>(*form1);
         form1->Form2 = form2.get();
         form1->ListBox1->SetItemIndex(0);

@@ -16,21 +16,6 @@
 
 namespace {
 
-// The print dialog answered as a user who picks "print to file" and names a PDF.
-class PdfPrompts : public ScriptedPrompts {
-public:
-    QString pdfPath;
-    QStringList docNames;
-    bool Print(QWidget* parent, QPrinter& printer) override
-    {
-        docNames << printer.docName();
-        const bool ok = ScriptedPrompts::Print(parent, printer);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdfPath);
-        return ok;
-    }
-};
-
 int pdfPages(const std::string& pdf)
 {
     int pages = 0;
@@ -169,17 +154,7 @@ protected:
 
     void startPrinting(const std::vector<SongRow>& songs)
     {
-        form2.reset();
-        form1.reset();
-        appDir = dir.dir() + "app/";
-        std::filesystem::create_directories(appDir);
-        WriteGroups(appDir + "Groop.xml", {"Кино"});
-        WriteSongs(appDir + "Soong.xml", songs);
-        form1 = std::make_unique<ui::TForm1>(pdf, appDir);
-        form2 = std::make_unique<ui::TForm2>(*form1);
-        form1->Form2 = form2.get();
-        form1->ListBox1->SetItemIndex(0);
-        form1->ListBox1DblClick();
+        startWith(pdf, songs);
         pdfFile = dir.file("out.pdf");
         pdf.pdfPath = QString::fromStdString(pdfFile);
     }
