@@ -8,6 +8,8 @@
 #include "controls/xpbutton.h"
 #include <QTimer>
 
+#include "kino_window.h"
+
 #include "common/catalogue_fixture.h"
 #include "common/scripted_prompts.h"
 #include "common/temp_dir.h"
@@ -30,35 +32,7 @@ QString u(const char* s) { return QString::fromUtf8(s); }
 
 const QStringList kEmptyPanel{"----", "----", "----", "----"};
 
-// A catalogue whose songs stand in another order than their titles.
-struct Browser : ::testing::Test {
-    TempDir dir;
-    ScriptedPrompts prompts;
-    std::unique_ptr<TForm1> w;
-    QComboBox albums;
-
-    void SetUp() override
-    {
-        WriteGroups(dir.file("Groop.xml"), {"Кино", "Алиса", "Пустая"});
-        WriteSongs(dir.file("Soong.xml"), {
-            {"Кино", "Кукушка", "Чёрный альбом", "Рок", "1990", "Am C\r\n"},
-            {"Алиса", "Трасса Е-95", "Шабаш", "Рок", "1988", ""},
-            {"Кино", "Звезда по имени Солнце", "Звезда", "Рок", "1989", ""},
-            {"Кино", "Группа крови", "Группа крови", "Рок", "1987", ""},
-            {"Кино", "Апрель", "Звезда", "Рок", "1999", ""},
-        });
-        WriteAlbums(dir.file("AlboomList.xml"), {{"Кино", "Звезда", "1989"}, {"Кино", "Группа крови", "1988"},
-                                                 {"Алиса", "Шабаш", "1988"}});
-        open();
-    }
-    void open()
-    {
-        w = std::make_unique<TForm1>(prompts, dir.dir());
-        w->AlbumChoices = &albums;
-        w->show();
-        w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-    }
+struct Browser : KinoWindow {
     void select(const QString& text)
     {
         const int row = w->ListBox1->Items().indexOf(text);

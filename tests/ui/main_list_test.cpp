@@ -4,6 +4,8 @@
 #include "ui/common/list_box.h"
 #include "ui/main/main_window.h"
 
+#include "kino_window.h"
+
 #include "common/catalogue_fixture.h"
 #include "common/scripted_prompts.h"
 #include "common/temp_dir.h"
@@ -30,28 +32,10 @@ QString u(const char* s) { return QString::fromUtf8(s); }
 
 const QStringList kTitles{u("Апрель"), u("Группа крови"), u("Звезда по имени Солнце"), u("Кукушка")};
 
-struct MainList : ::testing::Test {
-    TempDir dir;
-    ScriptedPrompts prompts;
-    std::unique_ptr<TForm1> w;
-    QComboBox albums;
-
+struct MainList : KinoWindow {
     void SetUp() override
     {
-        WriteGroups(dir.file("Groop.xml"), {"Кино", "Алиса", "Пустая"});
-        WriteSongs(dir.file("Soong.xml"), {
-            {"Кино", "Кукушка", "Чёрный альбом", "Рок", "1990", ""},
-            {"Алиса", "Трасса Е-95", "Шабаш", "Рок", "1988", ""},
-            {"Кино", "Звезда по имени Солнце", "Звезда", "Рок", "1989", ""},
-            {"Кино", "Группа крови", "Группа крови", "Рок", "1987", ""},
-            {"Кино", "Апрель", "Звезда", "Рок", "1999", ""},
-        });
-        WriteAlbums(dir.file("AlboomList.xml"), {});
-        w = std::make_unique<TForm1>(prompts, dir.dir());
-        w->AlbumChoices = &albums;
-        w->show();
-        w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        KinoWindow::SetUp();
         w->ListBox1->setFocus();
     }
     QListView* list() const { return w->ListBox1; }
