@@ -32,20 +32,13 @@ namespace {
 using test::waitFor;
 using test::stop;
 
-// A private runtime folder, as the user's own would be.
-struct RuntimeDir : TempDir {
-    RuntimeDir() { ::chmod(dir().c_str(), 0700); }
-    QString path() const { return QString::fromStdString(dir()).chopped(1); }
-};
+using test::RuntimeDir;
 
 // A copy of the program in a folder of its own, which is where its catalogue goes.
 struct Install : TempDir {
     explicit Install(const RuntimeDir& runtime) : runtime_(runtime)
     {
-        // The program lies in the build tree beside the tests' folder.
-        const char* bin = std::getenv("STRUMBOOK_BIN");
-        const std::string built = (QCoreApplication::applicationDirPath() + "/../app/strumbook").toStdString();
-        fs::copy_file(bin && *bin ? std::string(bin) : built, file("strumbook"));
+        fs::copy_file(test::ProgramPath(), file("strumbook"));
     }
     std::unique_ptr<QProcess> start() const
     {

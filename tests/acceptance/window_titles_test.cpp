@@ -188,9 +188,7 @@ TEST(WindowTitles, TheProgramsWindowsCarryExactlyTheirCaptions)
     TempDir install;
     TempDir runtime;
     ::chmod(runtime.dir().c_str(), 0700);
-    const char* bin = std::getenv("STRUMBOOK_BIN");
-    const std::string built = (QCoreApplication::applicationDirPath() + "/../app/strumbook").toStdString();
-    fs::copy_file(bin && *bin ? std::string(bin) : built, install.file("strumbook"));
+    fs::copy_file(test::ProgramPath(), install.file("strumbook"));
 
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

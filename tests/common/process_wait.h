@@ -1,11 +1,18 @@
 // Waiting on the program started as a separate process by the acceptance tests.
 #pragma once
 
+#include "common/temp_dir.h"
+
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <string>
 #include <thread>
 
 namespace test {
@@ -29,5 +36,20 @@ inline void stop(QProcess& p)
     p.kill();
     p.waitForFinished(3000);
 }
+
+// The program as built beside the tests' folder, or the one STRUMBOOK_BIN names.
+inline std::string ProgramPath()
+{
+    const char* bin = std::getenv("STRUMBOOK_BIN");
+    if (bin && *bin)
+        return bin;
+    return (QCoreApplication::applicationDirPath() + "/../app/strumbook").toStdString();
+}
+
+// A private runtime folder, as the user's own would be.
+struct RuntimeDir : TempDir {
+    RuntimeDir() { ::chmod(dir().c_str(), 0700); }
+    QString path() const { return QString::fromStdString(dir()).chopped(1); }
+};
 
 } // namespace test
