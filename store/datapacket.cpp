@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <mutex>
+#include <system_error>
 #include <thread>
 #include <fcntl.h>
 #include <strings.h>
@@ -795,6 +798,40 @@ std::string fileToReplace(const std::string& path)
     return target;
 }
 
+// Replaced files still held open, closed by helpers: the last close of a large file frees its
+// blocks and pages, about a third of a second per gigabyte on this kind of disk.
+struct Releases {
+    std::mutex lock;
+    std::condition_variable done;
+    int pending = 0;
+};
+
+Releases& releases()
+{
+    static Releases* r = new Releases; // never destroyed: a helper may outlive main
+    return *r;
+}
+
+void closeLater(int fd)
+{
+    Releases& r = releases();
+    {
+        std::lock_guard<std::mutex> hold(r.lock);
+        ++r.pending;
+    }
+    auto close = [fd, &r] {
+        ::close(fd);
+        std::lock_guard<std::mutex> hold(r.lock);
+        --r.pending;
+        r.done.notify_all();
+    };
+    try {
+        std::thread(close).detach();
+    } catch (const std::system_error&) {
+        close(); // no thread to be had: freed here, as a plain rename would
+    }
+}
+
 // A temporary file beside the target that replaces it only when complete and synced. It takes
 // the target's mode, owner and group, and is not made when the target could not be written itself.
 class AtomicFile {
@@ -879,11 +916,18 @@ public:
             ::unlink(tmp_.c_str());
             throw EngineError(systemError("Cannot write file", path_, err));
         }
+        // The replaced file stays held over the rename so that freeing it happens on a helper
+        // and the save returns as soon as the new file is in place.
+        const int replaced = ::open(target_.c_str(), O_PATH | O_CLOEXEC | O_NOFOLLOW);
         if (std::rename(tmp_.c_str(), target_.c_str()) != 0) {
             const int err = errno;
             ::unlink(tmp_.c_str());
+            if (replaced >= 0)
+                ::close(replaced);
             throw EngineError(systemError("Cannot write file", path_, err));
         }
+        if (replaced >= 0)
+            closeLater(replaced);
         // Make the rename itself durable.
         const size_t slash = target_.find_last_of('/');
         const std::string dir = slash == std::string::npos ? "." : target_.substr(0, slash + 1);
@@ -1044,6 +1088,13 @@ void WriteFileAtomically(const std::string& path, const std::string& content)
     AtomicFile file(path);
     file.write(content.data(), content.size());
     file.commit();
+}
+
+void SettleReleasedFiles()
+{
+    Releases& r = releases();
+    std::unique_lock<std::mutex> hold(r.lock);
+    r.done.wait(hold, [&] { return r.pending == 0; });
 }
 
 } // namespace store

@@ -45,4 +45,8 @@ void WriteDataPacketFile(const std::string& path, const std::vector<FieldDef>& f
 // Replaces `path` with `content` atomically: temporary file, sync, rename. Throws EngineError.
 void WriteFileAtomically(const std::string& path, const std::string& content);
 
+// The two writers above return once the new file is in place; the file it replaced is freed by a
+// helper. Waits until every file replaced so far is freed (for measurements and tests).
+void SettleReleasedFiles();
+
 } // namespace store

@@ -249,16 +249,14 @@ void TClientDataSet::TakeSavedRecords(TClientDataSet& writer)
     const FileIdentity written = writer.rowsFile_;
     if (!written.valid || written.path != fileName_)
         return;
-    // The fields as the reader would take them from the file, and values it gives back unchanged:
-    // NUL cannot be written, and a memo never holds one.
+    // The fields as the reader would take them from the file. The reader gives back every value
+    // unchanged: no value holds NUL, the one byte a file cannot carry (refused when set or read).
     std::vector<FieldDef> fields = writer.fields_;
-    std::vector<int> strings;
     for (size_t i = 0; i < fields.size(); ++i) {
         FieldDef& def = fields[i];
         if (def.type == FieldType::String) {
             def.xmlType = "string";
             def.xmlSubtype.clear();
-            strings.push_back(static_cast<int>(i));
         } else if (def.type == FieldType::Memo) {
             def.xmlType = "bin.hex";
             def.xmlSubtype = "Text";
@@ -267,16 +265,11 @@ void TClientDataSet::TakeSavedRecords(TClientDataSet& writer)
             return;
         }
     }
-    for (const auto& row : writer.rows_)
-        for (int i : strings)
-            if (row->values[i].find('\0') != std::string::npos)
-                return;
     cache_.file = written;
     cache_.fields = std::move(fields);
     cache_.rows = std::move(writer.rows_);
-    // In this table's own sequence, as a load would number them.
-    for (const auto& row : cache_.rows)
-        row->seq = nextSeq_++;
+    // The records keep their ascending numbers; this table numbers on past both sequences.
+    nextSeq_ = std::max(nextSeq_, writer.nextSeq_);
     writer.rows_.clear();
     writer.rowsFile_ = {};
     writer.changed_ = false;

@@ -424,6 +424,8 @@ bool runReindex(const std::string& dir, int reps, bool engine, bool window)
         if (engine) {
             e = secondsOf([&] { maint::Reindex(c, group); });
             program.push_back(e);
+            // The replaced files are freed on helpers; the floor starts once they are, untimed.
+            store::SettleReleasedFiles();
             floor.push_back(durableWrite(engineWork, contents));
         }
         if (window) {
@@ -431,6 +433,7 @@ bool runReindex(const std::string& dir, int reps, bool engine, bool window)
             QApplication::processEvents();
             const double w = secondsOf([&] { form8->XPButton1Click(); });
             QApplication::processEvents();
+            store::SettleReleasedFiles();
             windowed.push_back(w);
             windowFloor.push_back(durableWrite(windowWork, contents));
             if (form8->isVisible() || prompts.failed)

@@ -299,6 +299,40 @@ TEST(TableFiles, AFileTheUserMayNotWriteIsNotReplaced)
     EXPECT_EQ(filesIn(dir.dir()), 1u) << "no temporary file left";
 }
 
+// ---------------------------------------------------------------- freeing replaced files
+
+// The files under `dir` that this process still holds open, as /proc names them.
+std::vector<std::string> heldUnder(const std::string& dir)
+{
+    std::vector<std::string> held;
+    for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = fs::read_symlink(fd.path(), error).string();
+        if (!error && target.rfind(dir, 0) == 0)
+            held.push_back(target);
+    }
+    return held;
+}
+
+TEST(TableFiles, EveryReplacedFileIsFreedAndNothingStaysHeld)
+{
+    TempDir dir;
+    const std::string path = dir.file("Groop.xml");
+    WriteGroups(path, {"A"});
+    TClientDataSet t;
+    t.SetFileName(path);
+    t.Open();
+    for (const char* name : {"B", "C", "D"}) {
+        addGroup(t, name);
+        t.SaveToFile(path);
+    }
+    WriteFileAtomically(path, TempDir::read(path));
+    SettleReleasedFiles();
+    EXPECT_EQ(heldUnder(dir.dir()), std::vector<std::string>{});
+    EXPECT_EQ(filesIn(dir.dir()), 1u);
+    EXPECT_EQ(ReadRows(path), (std::vector<std::string>{"A", "B", "C", "D"}));
+}
+
 // ---------------------------------------------------------------- links and other kinds of file
 
 TEST(TableFiles, ASaveThroughASymbolicLinkWritesTheFileItPointsTo)
