@@ -52,9 +52,11 @@ const uint8_t kSecondary[256] = {
 };
 
 constexpr uint8_t kPeriod = 0x2E;
+constexpr uint8_t kMiddleDot = 0xB7;
 
 // Walks a name's collation elements, spelling out the three characters that sort as several:
-// "…" as "...", "™" as "tm", "№" as "no".
+// "…" as "...", "™" as "tm", "№" as "no"; and joining "l·" (either case) into one, as the
+// collation does.
 class Elements {
 public:
     explicit Elements(std::string_view s) : s_(s) {}
@@ -80,11 +82,19 @@ public:
                 continue;
             primary = kPrimary[b];
             secondary = kSecondary[b];
+            if (joinsMiddleDot(b, pos_)) {
+                ++pos_;
+                secondary = 1; // "l·" is l with a mark, as "ŀ" is
+            }
             return true;
         }
     }
 
 private:
+    bool joinsMiddleDot(uint8_t b, size_t next) const
+    {
+        return (b == 'L' || b == 'l') && next < s_.size() && static_cast<uint8_t>(s_[next]) == kMiddleDot;
+    }
     void expand(uint8_t b)
     {
         pendingIndex_ = 0;
@@ -179,8 +189,10 @@ void AppendListKey(std::string_view name, std::string& out)
 
 void AppendListPrimaryKey(std::string_view name, std::string& out)
 {
-    for (const char c : name) {
-        const uint8_t b = static_cast<uint8_t>(c);
+    for (size_t i = 0; i < name.size(); ++i) {
+        const uint8_t b = static_cast<uint8_t>(name[i]);
+        if ((b == 'L' || b == 'l') && i + 1 < name.size() && static_cast<uint8_t>(name[i + 1]) == kMiddleDot)
+            ++i; // "l·" weighs as l at this level
         if (b == 0x85) {
             out.append(3, static_cast<char>(kPrimary[kPeriod]));
         } else if (b == 0x99 || b == 0xB9) {

@@ -17,8 +17,8 @@ std::string cp(const std::string& utf8) { return store::Utf8ToCp1251(utf8); }
 std::string utf8(const std::string& bytes) { return store::Cp1251ToUtf8(bytes); }
 
 // Names that order close to each other: case, ё and е, punctuation and ignored bytes, digits, Latin
-// and Cyrillic look-alikes, prefixes, names that collate alike but differ in their bytes, and the
-// characters that sort as several ("…", "№", "™").
+// and Cyrillic look-alikes, prefixes, names that collate alike but differ in their bytes, the
+// characters that sort as several ("…", "№", "™") and the pair that sorts as one ("l·").
 std::vector<std::string> trickyNames()
 {
     std::vector<std::string> names;
@@ -34,6 +34,9 @@ std::vector<std::string> trickyNames()
     names.push_back(std::string("a\xAD") + "b");
     names.push_back(std::string("a\x01") + "b");
     names.push_back(std::string("\x7F") + "ab");
+    // "l·" collates as one letter with a mark; a second dot is a dot.
+    for (const char* n : {"l\xB7", "L\xB7", "l\xB7\xB7", "l\xB7" "a", "la", "l a", "\xB7l", "al\xB7" "b", "alb", "a\xB7" "b"})
+        names.push_back(n);
     // Every single byte.
     for (int b = 1; b < 256; ++b)
         names.push_back(std::string(1, static_cast<char>(b)));

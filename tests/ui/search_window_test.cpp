@@ -201,4 +201,34 @@ TEST(SearchOrder, AgreesWithTheMainListsCollation)
     }
 }
 
+// The same over every character a title can hold: all names of one and of two of them, and
+// longer ones, sorted both ways.
+TEST(SearchOrder, AgreesWithTheMainListsCollationOverTheWholeCodePage)
+{
+    std::vector<std::string> names;
+    for (int a = 1; a < 256; ++a) {
+        names.push_back(std::string(1, static_cast<char>(a)));
+        for (int b = 1; b < 256; ++b)
+            names.push_back({static_cast<char>(a), static_cast<char>(b)});
+    }
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> len(3, 8), byte(1, 255), common(0, 3);
+    for (int i = 0; i < 20000; ++i) {
+        std::string s;
+        for (int n = len(rng); n > 0; --n)
+            s += static_cast<char>(common(rng) == 0 ? byte(rng) : "aA eE\xE5\xC5\xB8\xA8 -.1"[byte(rng) % 12]);
+        names.push_back(s);
+    }
+    std::vector<std::string> byCore = names;
+    std::sort(byCore.begin(), byCore.end(), [](const std::string& a, const std::string& b) { return search::ListLess(a, b); });
+    std::vector<QString> byList;
+    for (const std::string& n : names)
+        byList.push_back(ui::ToQ(n));
+    std::sort(byList.begin(), byList.end(), &ui::TListBox::Less);
+    ASSERT_EQ(byCore.size(), byList.size());
+    for (size_t i = 0; i < byCore.size(); ++i)
+        ASSERT_EQ(ui::ToQ(byCore[i]), byList[i]) << "at " << i << ": " << ui::ToQ(byCore[i]).toStdString() << " / "
+                                                 << byList[i].toStdString();
+}
+
 } // namespace
