@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -83,5 +84,10 @@ constexpr std::size_t ListKeyBound(std::size_t size) { return 8 * size + 1; }
 // The key's first level alone, about a quarter of it: where two names' first levels differ they
 // order as the names do; where they are equal, ListLess (or the full key) decides.
 void AppendListPrimaryKey(std::string_view name, std::string& out);
+
+// The main list's order of `count` names: each index once, so that nameAt(order[0]),
+// nameAt(order[1]), ... ascend by ListLess (equal names by index). nameAt is called from two
+// threads for a long list and must give each name unchanged until this returns.
+std::vector<int> ListOrder(int count, const std::function<std::string_view(int)>& nameAt);
 
 } // namespace search

@@ -708,6 +708,22 @@ void TClientDataSet::Next()
     }
 }
 
+void TClientDataSet::Last()
+{
+    syncView();
+    checkActive();
+    checkBrowseMode();
+    cur_ = view_.empty() ? 0 : view_.size() - 1;
+    eof_ = view_.empty();
+    notifyDetails();
+}
+
+const std::vector<std::string>& TClientDataSet::ShownRecordValues(int i) const
+{
+    syncView();
+    return view_.at(static_cast<size_t>(i))->values;
+}
+
 TClientDataSet::Row* TClientDataSet::currentRow() const
 {
     syncView();

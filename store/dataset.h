@@ -135,6 +135,7 @@ public:
 
     // --- navigation ---
     void First();
+    void Last();
     void Next();
     bool Eof() const
     {
@@ -155,6 +156,10 @@ public:
     // readers of the whole table (search). Valid until the table next changes or closes.
     int AllRecordCount() const { return static_cast<int>(rows_.size()); }
     const std::vector<std::string>& AllRecordValues(int i) const { return rows_.at(static_cast<size_t>(i))->values; }
+    // The i-th of the RecordCount records the table shows now, in its order, without moving the
+    // cursor; for readers of a whole view, also from several threads once RecordCount has been
+    // asked on this one. Valid until the table next changes, closes or its master moves.
+    const std::vector<std::string>& ShownRecordValues(int i) const;
 
     // --- editing ---
     void Insert();

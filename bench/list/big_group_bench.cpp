@@ -1,7 +1,9 @@
 // Times the main window's list on a big group against a plain Qt model/view list, in one run,
 // pairs interleaved:
 //   open   - double click on a group of N songs (the song-list refill) vs the same titles sorted
-//            with the list's collation into a QStringListModel shown by a QListView
+//            with the list's collation into a QStringListModel shown by a QListView; the window
+//            entered another group since it last showed this one
+//   reopen - the same, right after Back from that group (the window keeps what it showed)
 //   delete - Delete of one song of that group, confirmed, vs the engine's own title search and
 //            Delete of that song plus one row removed from the plain list
 //   back   - Back to the groups vs the plain list going from the titles to the sorted group names
@@ -271,7 +273,8 @@ int main(int argc, char** argv)
     PlainList plain(w.ListBox1->font());
     const QStringList groupNames = w.ListBox1->Items();
     const QString bigGroup = ui::ToQ(cp(kBigGroup));
-    Series open{"open"}, del{"delete"}, back{"back"};
+    Series open{"open"}, del{"delete"}, back{"back"}, reopen{"reopen"};
+    const QString otherGroup = groupNames.first() == bigGroup ? groupNames.last() : groupNames.first();
     bool same = true;
     Rng rng{7};
     for (int p = 0; p < pairs; ++p) {
@@ -282,6 +285,12 @@ int main(int argc, char** argv)
         for (ms.First(); !ms.Eof(); ms.Next())
             titles.append(ui::ToQ(ms.Fields(field).AsString()));
         plain.show(groupNames);
+        settle();
+
+        // Another group in between, so the window has not just shown the big one.
+        w.ListBox1->SetItemIndex(rowOf(w.ListBox1->Items(), otherGroup));
+        w.ListBox1DblClick();
+        w.N2Click();
         settle();
 
         // open
@@ -326,10 +335,29 @@ int main(int argc, char** argv)
         settle();
         back.floor.push_back(secondsSince(t0));
         same = same && w.ListBox1->Items() == plain.model.stringList();
+
+        // reopen, with the titles the floor gets now
+        titles.clear();
+        for (ms.First(); !ms.Eof(); ms.Next())
+            titles.append(ui::ToQ(ms.Fields(field).AsString()));
+        w.ListBox1->SetItemIndex(rowOf(w.ListBox1->Items(), bigGroup));
+        t0 = Clock::now();
+        w.ListBox1DblClick();
+        settle();
+        reopen.program.push_back(secondsSince(t0));
+        t0 = Clock::now();
+        plain.show(titles);
+        settle();
+        reopen.floor.push_back(secondsSince(t0));
+        same = same && w.ListBox1->Items() == plain.model.stringList();
+        w.N2Click();
+        plain.show(groupNames);
+        settle();
     }
     open.print();
     del.print();
     back.print();
+    reopen.print();
     if (!same)
         std::fprintf(stderr, "big_group_bench: the window's list differs from the plain list\n");
     std::fflush(stdout);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -78,6 +79,33 @@ TEST(ListKey, FirstLevelOrdersAsListLessWhereItDiffers)
     EXPECT_EQ(primary(cp("Ёлка")), primary(cp("елка")));
     EXPECT_EQ(primary("ab"), primary("a\xAD" "b"));
     EXPECT_NE(primary("a b"), primary("ab"));
+}
+
+// A whole list put in order at once, one thread or two: the order ListLess gives, equal names in
+// their given order.
+TEST(ListOrder, IsTheOrderOfListLessWithEqualNamesInTheirOrder)
+{
+    const std::vector<std::string> tricky = trickyNames();
+    std::mt19937 rng(5);
+    for (const int count : {0, 1, 2, 300, 8191, 8192, 20001}) {
+        std::vector<std::string> names;
+        for (int i = 0; i < count; ++i) {
+            // Tricky names whole, or glued to a number or to each other: long shared starts, repeats.
+            const std::string& a = tricky[rng() % tricky.size()];
+            const std::string& b = tricky[rng() % tricky.size()];
+            switch (rng() % 3) {
+            case 0: names.push_back(a); break;
+            case 1: names.push_back(cp("ПЕСНЯ О ") + a + std::to_string(rng() % 50)); break;
+            default: names.push_back(a + b); break;
+            }
+        }
+        std::vector<int> expected(names.size());
+        std::iota(expected.begin(), expected.end(), 0);
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](int x, int y) { return search::ListLess(names[x], names[y]); });
+        const std::vector<int> order = search::ListOrder(count, [&](int i) -> std::string_view { return names[i]; });
+        ASSERT_EQ(order, expected) << count << " names";
+    }
 }
 
 // Songs found alike (each title starts with the query word) come in the list's order of group,

@@ -291,3 +291,52 @@ TEST_F(BigGroup, OneSongsChangeMovesOneRowAndTheListStaysAsAFullRefillWouldShowI
     EXPECT_EQ(w->ListBox1->Count(), 6);
     EXPECT_EQ(w->ListBox1->Items(), expected());
 }
+
+TEST_F(BigGroup, ComingBackIntoTheGroupShowsWhatChangedMeanwhile)
+{
+    store::TClientDataSet& songs = w->ClientDataSet2;
+    auto enter = [&](const char* group) {
+        w->ListBox1->SetItemIndex(w->ListBox1->Items().indexOf(u(group)));
+        w->ListBox1DblClick();
+        ASSERT_EQ(w->CurrentGroup, cp(group));
+    };
+    auto inGroup = [&](const char* group, const std::function<void()>& change) {
+        w->LocateGroup(cp(group));
+        change();
+    };
+    auto add = [&](const char* title) {
+        songs.Insert();
+        songs.FieldByName("Soong").SetAsString(cp(title));
+        songs.Post();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> meanwhile;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}},
+        {"songs added and deleted from the group level",
+         [&] {
+             inGroup("Большая", [&] {
+                 add("Ёлка ёж 5");
+                 add("aaa");
+                 ASSERT_TRUE(w->TitleSearch(u("ЕЛЬ ЕЛЬ 6")));
+                 songs.Delete();
+                 songs.First();
+                 songs.Delete();
+             });
+         }},
+        {"every song of the group gone", [&] { inGroup("Большая", [&] { while (songs.First(), !songs.IsEmpty()) songs.Delete(); }); }},
+        {"the songs back", [&] { inGroup("Большая", [&] { for (int i = 0; i < 40; ++i) add(("песня " + std::to_string(i)).c_str()); }); }},
+        {"another group entered between", [&] { enter("Другая"); w->N2Click(); }},
+        {"the group list filled again", [&] { w->GroupListRefill(w->ClientDataSet1, w->ListBox1); }},
+    };
+    for (const Case& c : cases) {
+        w->N2Click();
+        c.meanwhile();
+        enter("Большая");
+        EXPECT_EQ(w->ListBox1->Items(), expected()) << c.what;
+        EXPECT_EQ(w->ListBox1->ItemIndex(), -1) << c.what;
+    }
+}
+

@@ -203,6 +203,14 @@ void TListBox::Assign(const QStringList& texts)
     scrollToTop();
 }
 
+void TListBox::AssignSorted(QStringList sortedTexts)
+{
+    pending_.clear();
+    model_->reset(std::move(sortedTexts));
+    SetItemIndex(-1);
+    scrollToTop();
+}
+
 void TListBox::BeginUpdate()
 {
     if (updating_++ == 0)

@@ -22,6 +22,8 @@ public:
     void Add(const QString& text);
     // Replaces every item by `texts`, sorted; no item is selected and the list shows its top.
     void Assign(const QStringList& texts);
+    // As Assign, for texts already in the list's order (as search::ListOrder gives them).
+    void AssignSorted(QStringList sortedTexts);
     // Suspends repainting and collects added items until EndUpdate sorts them in at once.
     void BeginUpdate();
     void EndUpdate();

@@ -293,7 +293,7 @@ void TForm1::ClearSongInfo()
 void TForm1::GroupListRefill(store::TClientDataSet& table, TListBox* list)
 {
     table.First();
-    songListing_.Forget();
+    songListing_.Leave();
     list->Clear();
     list->BeginUpdate();
     const int field = table.FieldByName("Groop").Index();

@@ -1,9 +1,13 @@
 #include "ui/main/song_list.h"
 
 #include "store/codepage.h"
+#include "search/search.h"
 #include "store/dataset.h"
 #include "ui/common/cp1251.h"
 #include "ui/common/list_box.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace ui {
 
@@ -11,6 +15,7 @@ namespace {
 
 // Past this many changed titles a whole fill is cheaper than moving rows one by one.
 constexpr int kMostChanges = 256;
+
 
 bool sameText(const std::string& bytes, const QString& text)
 {
@@ -27,8 +32,37 @@ bool sameText(const std::string& bytes, const QString& text)
 
 void SongListing::Fill(store::TClientDataSet& songs, TListBox* list, const std::string& group)
 {
-    const bool untouched = list == list_ && list->Revision() == revision_ && &songs == songs_ && group == group_;
-    if (!untouched || !refillChanges(songs, list))
+    const bool same = &songs == songs_ && group == group_;
+    const bool shown = same && list == list_ && list->Revision() == revision_;
+    const bool left = same && !list_ && !left_.isEmpty();
+    QStringList added, removed;
+    bool done = false;
+    if ((shown || left) && changes(songs, added, removed)) {
+        if (shown) {
+            done = true;
+            for (const QString& t : removed)
+                done = done && list->Remove(t); // else changed behind our back after all: fill it whole
+            for (const QString& t : added)
+                list->Add(t);
+            list->SetItemIndex(-1);
+            list->scrollToTop();
+        } else {
+            QStringList items = std::move(left_);
+            done = true;
+            for (const QString& t : removed) {
+                const auto at = std::lower_bound(items.begin(), items.end(), t, &TListBox::Less);
+                done = done && at != items.end() && *at == t;
+                if (done)
+                    items.erase(at);
+            }
+            for (const QString& t : added)
+                items.insert(std::upper_bound(items.begin(), items.end(), t, &TListBox::Less), t);
+            if (done)
+                list->AssignSorted(std::move(items));
+        }
+    }
+    left_ = QStringList();
+    if (!done)
         fillAll(songs, list);
     list_ = list;
     revision_ = list->Revision();
@@ -43,7 +77,7 @@ bool SongListing::Removed(TListBox* list, const std::string& group, const QStrin
     // The title search deletes the first song of that title in the table's order.
     const qsizetype at = titles_.indexOf(title);
     if (at < 0 || !list->Remove(title)) {
-        Forget();
+        forget();
         return false;
     }
     titles_.removeAt(at);
@@ -53,31 +87,53 @@ bool SongListing::Removed(TListBox* list, const std::string& group, const QStrin
     return true;
 }
 
-void SongListing::Forget()
+void SongListing::Leave()
+{
+    if (!list_)
+        return; // left already: what it showed is still kept
+    if (list_->Revision() == revision_) {
+        left_ = list_->Items();
+        list_ = nullptr;
+    } else {
+        forget();
+    }
+}
+
+void SongListing::forget()
 {
     list_ = nullptr;
     songs_ = nullptr;
     group_.clear();
     titles_ = QStringList();
+    left_ = QStringList();
 }
 
 void SongListing::fillAll(store::TClientDataSet& songs, TListBox* list)
 {
     titles_ = QStringList();
-    QStringList titles;
-    titles.reserve(songs.RecordCount());
-    const int field = songs.FieldByName("Soong").Index();
-    for (songs.First(); !songs.Eof(); songs.Next())
-        titles.append(ToQ(songs.Fields(field).AsString()));
-    list->Assign(titles);
+    const int count = songs.RecordCount();
+    const size_t field = static_cast<size_t>(songs.FieldByName("Soong").Index());
+    auto titleAt = [&](int i) -> std::string_view { return songs.ShownRecordValues(i)[field]; };
+    // Ordered by the titles' bytes: each title is made text once, and no text is collated.
+    const std::vector<int> order = search::ListOrder(count, titleAt);
+    QStringList titles(count), sorted(count);
+    QString* inTable = titles.data();
+    for (int i = 0; i < count; ++i)
+        inTable[i] = ToQ(titleAt(i));
+    QString* inOrder = sorted.data();
+    for (int k = 0; k < count; ++k)
+        inOrder[k] = inTable[order[static_cast<size_t>(k)]];
+    // Where a walk through the group leaves the table.
+    if (count > 0) {
+        songs.Last();
+        songs.Next();
+    }
+    list->AssignSorted(std::move(sorted));
     titles_ = std::move(titles);
 }
 
-bool SongListing::refillChanges(store::TClientDataSet& songs, TListBox* list)
+bool SongListing::changes(store::TClientDataSet& songs, QStringList& added, QStringList& removed)
 {
-    // The table keeps its records' order from one fill to the next: walk it beside the titles of
-    // the last fill and note what was inserted and what is gone.
-    QStringList added, removed;
     qsizetype j = 0;
     const int field = songs.FieldByName("Soong").Index();
     for (songs.First(); !songs.Eof(); songs.Next()) {
@@ -101,13 +157,6 @@ bool SongListing::refillChanges(store::TClientDataSet& songs, TListBox* list)
         return false;
     while (titles_.size() > j)
         removed.append(titles_.takeLast());
-    for (const QString& t : removed)
-        if (!list->Remove(t))
-            return false; // the list was changed behind our back after all: fill it whole
-    for (const QString& t : added)
-        list->Add(t);
-    list->SetItemIndex(-1);
-    list->scrollToTop();
     return true;
 }
 

@@ -23,21 +23,27 @@ public:
     // alone out of the list, as a fill would leave it; false when the list is not as the last fill
     // left it, and a fill is needed.
     bool Removed(TListBox* list, const std::string& group, const QString& title);
-    // Drops what the last fill remembers, once the list shows something else.
-    void Forget();
+    // The list is about to show something else. What it showed of the group is kept, so that
+    // coming back into the same group moves only the titles that changed meanwhile.
+    void Leave();
 
 private:
     void fillAll(store::TClientDataSet& songs, TListBox* list);
-    // False when too much changed for a refill by differences to pay.
-    bool refillChanges(store::TClientDataSet& songs, TListBox* list);
+    // Walks the table beside titles_ (the table keeps its records' order), bringing titles_ up to
+    // date and noting the titles added and removed; false when too much changed for a refill by
+    // differences to pay.
+    bool changes(store::TClientDataSet& songs, QStringList& added, QStringList& removed);
+    void forget();
 
-    // What the last fill showed: the list, its revision afterwards, the table, the group, and the
-    // titles in the table's order (sharing their text with the list's items).
+    // What the last fill showed: the list (null once it shows something else), its revision
+    // afterwards, the table, the group, the titles in the table's order and, once left, the list's
+    // items as it showed them.
     const TListBox* list_ = nullptr;
     quint64 revision_ = 0;
     const store::TClientDataSet* songs_ = nullptr;
     std::string group_;
     QStringList titles_;
+    QStringList left_;
 };
 
 } // namespace ui
