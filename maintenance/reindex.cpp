@@ -1,6 +1,7 @@
 #include "maintenance/reindex.h"
 
 #include "store/codepage.h"
+#include "store/datapacket.h"
 
 #include <functional>
 
@@ -84,6 +85,8 @@ void relink(store::TClientDataSet& detail)
 
 void Reindex(store::Catalogue& catalogue, const std::string& currentGroup, const Progress& progress)
 {
+    // The three old files are freed once all three new ones are written.
+    const store::ReleaseBatch together;
     try {
         copyPass(catalogue.ClientDataSet2, catalogue.SongsPath(), store::kSongsFile, store::DefineSongFields, true,
                  progress);

@@ -1,5 +1,7 @@
 #include "store/catalogue.h"
 
+#include "store/datapacket.h"
+
 #include <sys/stat.h>
 
 namespace store {
@@ -99,6 +101,7 @@ void Catalogue::OpenSongs() { openOrCreate(ClientDataSet2, SongsPath(), DefineSo
 
 void Catalogue::CloseTables()
 {
+    const ReleaseBatch together; // the files replaced are freed after the last is written
     std::string firstError;
     for (TClientDataSet* t : {&ClientDataSet1, &ClientDataSet2, &ClientDataSet3}) {
         try {

@@ -804,6 +804,8 @@ struct Releases {
     std::mutex lock;
     std::condition_variable done;
     int pending = 0;
+    int batches = 0;        // ReleaseBatch objects alive
+    std::vector<int> held;  // replaced while one is
 };
 
 Releases& releases()
@@ -812,15 +814,16 @@ Releases& releases()
     return *r;
 }
 
-void closeLater(int fd)
+void closeLater(std::vector<int> fds)
 {
     Releases& r = releases();
     {
         std::lock_guard<std::mutex> hold(r.lock);
         ++r.pending;
     }
-    auto close = [fd, &r] {
-        ::close(fd);
+    auto close = [fds, &r] {
+        for (const int fd : fds)
+            ::close(fd);
         std::lock_guard<std::mutex> hold(r.lock);
         --r.pending;
         r.done.notify_all();
@@ -830,6 +833,19 @@ void closeLater(int fd)
     } catch (const std::system_error&) {
         close(); // no thread to be had: freed here, as a plain rename would
     }
+}
+
+void release(int fd)
+{
+    Releases& r = releases();
+    {
+        std::lock_guard<std::mutex> hold(r.lock);
+        if (r.batches > 0) {
+            r.held.push_back(fd);
+            return;
+        }
+    }
+    closeLater({fd});
 }
 
 // A temporary file beside the target that replaces it only when complete and synced. It takes
@@ -927,7 +943,7 @@ public:
             throw EngineError(systemError("Cannot write file", path_, err));
         }
         if (replaced >= 0)
-            closeLater(replaced);
+            release(replaced);
         // Make the rename itself durable.
         const size_t slash = target_.find_last_of('/');
         const std::string dir = slash == std::string::npos ? "." : target_.substr(0, slash + 1);
@@ -1088,6 +1104,26 @@ void WriteFileAtomically(const std::string& path, const std::string& content)
     AtomicFile file(path);
     file.write(content.data(), content.size());
     file.commit();
+}
+
+ReleaseBatch::ReleaseBatch()
+{
+    Releases& r = releases();
+    std::lock_guard<std::mutex> hold(r.lock);
+    ++r.batches;
+}
+
+ReleaseBatch::~ReleaseBatch()
+{
+    Releases& r = releases();
+    std::vector<int> fds;
+    {
+        std::lock_guard<std::mutex> hold(r.lock);
+        if (--r.batches == 0)
+            fds.swap(r.held);
+    }
+    if (!fds.empty())
+        closeLater(std::move(fds));
 }
 
 void SettleReleasedFiles()

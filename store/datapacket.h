@@ -46,7 +46,18 @@ void WriteDataPacketFile(const std::string& path, const std::vector<FieldDef>& f
 void WriteFileAtomically(const std::string& path, const std::string& content);
 
 // The two writers above return once the new file is in place; the file it replaced is freed by a
-// helper. Waits until every file replaced so far is freed (for measurements and tests).
+// helper. Waits until every file replaced so far is freed, but for those a ReleaseBatch holds
+// (for measurements and tests).
 void SettleReleasedFiles();
+
+// While one lives, the files that saves replace are freed only once it ends: freeing a big file
+// keeps the disk's journal busy, and the next save's sync would wait for it.
+class ReleaseBatch {
+public:
+    ReleaseBatch();
+    ~ReleaseBatch();
+    ReleaseBatch(const ReleaseBatch&) = delete;
+    ReleaseBatch& operator=(const ReleaseBatch&) = delete;
+};
 
 } // namespace store

@@ -418,14 +418,14 @@ bool runReindex(const std::string& dir, int reps, bool engine, bool window)
         }
     }
 
-    std::vector<double> program, windowed, floor, windowFloor, overEngine;
+    std::vector<double> program, windowed, floor, windowFloor, overEngine, freed;
     for (int r = 0; r < reps; ++r) {
         double e = 0;
         if (engine) {
             e = secondsOf([&] { maint::Reindex(c, group); });
             program.push_back(e);
-            // The replaced files are freed on helpers; the floor starts once they are, untimed.
-            store::SettleReleasedFiles();
+            // The replaced files are freed on a helper; the floor starts once they are.
+            freed.push_back(secondsOf([] { store::SettleReleasedFiles(); }));
             floor.push_back(durableWrite(engineWork, contents));
         }
         if (window) {
@@ -442,8 +442,14 @@ bool runReindex(const std::string& dir, int reps, bool engine, bool window)
                 overEngine.push_back(w / e); // the same round: the window's own share
         }
     }
-    if (engine)
+    if (engine) {
         report("reindex engine", program, floor, "fwrite+fsync", "<= 1.3");
+        // The floor frees the files it rewrites (truncating them) within its own time.
+        std::vector<double> whole;
+        for (size_t i = 0; i < program.size(); ++i)
+            whole.push_back(program[i] + freed[i]);
+        report("  + freeing", whole, floor, "fwrite+fsync", "none, for comparison");
+    }
     if (window)
         report("reindex window", windowed, windowFloor, "fwrite+fsync", "<= 1.3 x 1.2");
     if (!overEngine.empty()) {

@@ -331,6 +331,19 @@ TEST(TableFiles, EveryReplacedFileIsFreedAndNothingStaysHeld)
     EXPECT_EQ(heldUnder(dir.dir()), std::vector<std::string>{});
     EXPECT_EQ(filesIn(dir.dir()), 1u);
     EXPECT_EQ(ReadRows(path), (std::vector<std::string>{"A", "B", "C", "D"}));
+    // A batch of saves frees what they replaced only once it ends.
+    {
+        const ReleaseBatch together;
+        for (const char* name : {"E", "F"}) {
+            addGroup(t, name);
+            t.SaveToFile(path);
+        }
+        SettleReleasedFiles();
+        EXPECT_EQ(heldUnder(dir.dir()).size(), 2u);
+    }
+    SettleReleasedFiles();
+    EXPECT_EQ(heldUnder(dir.dir()), std::vector<std::string>{});
+    EXPECT_EQ(ReadRows(path), (std::vector<std::string>{"A", "B", "C", "D", "E", "F"}));
 }
 
 // ---------------------------------------------------------------- links and other kinds of file
