@@ -4,6 +4,8 @@
 #include "store/datapacket.h"
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace maint {
 
@@ -13,6 +15,41 @@ std::string ReindexLabel(const std::string& fileName)
 }
 
 namespace {
+
+// True when `source` has exactly the fields of `fresh`, in its order: a copy would then change no
+// value but one longer than its field allows.
+bool sameFields(const store::TClientDataSet& source, const store::TClientDataSet& fresh)
+{
+    if (source.FieldCount() != fresh.FieldCount())
+        return false;
+    for (int i = 0; i < fresh.FieldCount(); ++i) {
+        const store::FieldDef& a = source.FieldAt(i);
+        const store::FieldDef& b = fresh.FieldAt(i);
+        if (a.name != b.name || a.type != b.type || a.type == store::FieldType::Other
+            || (a.type == store::FieldType::String && a.size != b.size))
+            return false;
+    }
+    return true;
+}
+
+// Walks the records as the copy would, telling the progress; false at the first value longer than
+// its field allows.
+bool allValuesFit(const store::TClientDataSet& source, int count, const Progress& progress)
+{
+    std::vector<std::pair<size_t, size_t>> widths; // field, width
+    for (int f = 0; f < source.FieldCount(); ++f)
+        if (source.FieldAt(f).type == store::FieldType::String && source.FieldAt(f).size > 0)
+            widths.emplace_back(static_cast<size_t>(f), static_cast<size_t>(source.FieldAt(f).size));
+    for (int i = 0; i < count; ++i) {
+        const std::vector<std::string>& values = source.ShownRecordValues(i);
+        for (const auto& [field, width] : widths)
+            if (field < values.size() && values[field].size() > width)
+                return false;
+        progress.progress(1, i + 1);
+        progress.paint();
+    }
+    return true;
+}
 
 void copyPass(store::TClientDataSet& source, const std::string& path, const std::string& fileName,
               void (*define)(store::TClientDataSet&), bool unlinkForCopy, const Progress& progress)
@@ -29,6 +66,17 @@ void copyPass(store::TClientDataSet& source, const std::string& path, const std:
     progress.max(1, count);
     source.First();
     progress.label(ReindexLabel(fileName));
+
+    // A table replaced by its copy, whose copy would hold exactly its records, is itself written
+    // in the order it shows instead: nothing is copied, and afterwards it already knows the file.
+    if (unlinkForCopy && sameFields(source, fresh) && allValuesFit(source, count, progress)) {
+        source.SaveInShownOrder(path);
+        source.Close();
+        source.SetMasterFields("Groop");
+        source.Open();
+        progress.progress(1, 0);
+        return;
+    }
 
     std::vector<int> from;
     for (int i = 0; i < fresh.FieldCount(); ++i)

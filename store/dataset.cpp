@@ -290,6 +290,42 @@ void TClientDataSet::SaveToFile(const std::string& path) const
         self->changed_ = false;
 }
 
+void TClientDataSet::SaveInShownOrder(const std::string& path)
+{
+    syncView();
+    checkActive();
+    checkBrowseMode();
+    if (view_.size() != rows_.size())
+        throw EngineError("Cannot reorder a table that shows only some of its records");
+    // The records keep their numbers as a set: the first shown takes the smallest. Records of one
+    // key stay in their order, so the detail buckets stay in theirs.
+    std::vector<uint64_t> seqs;
+    seqs.reserve(rows_.size());
+    std::vector<Row*> before;
+    before.reserve(rows_.size());
+    for (auto& row : rows_) {
+        seqs.push_back(row->seq);
+        before.push_back(row.release());
+    }
+    rows_.clear();
+    for (size_t k = 0; k < view_.size(); ++k) {
+        view_[k]->seq = seqs[k];
+        rows_.emplace_back(view_[k]);
+    }
+    try {
+        SaveToFile(path);
+    } catch (...) {
+        for (auto& row : rows_)
+            (void)row.release();
+        rows_.clear();
+        for (size_t i = 0; i < before.size(); ++i) {
+            before[i]->seq = seqs[i];
+            rows_.emplace_back(before[i]);
+        }
+        throw;
+    }
+}
+
 // ---------------------------------------------------------------- indexes
 
 void TClientDataSet::AddIndexDef(const std::string& name, const std::string& fields, bool primary, bool unique)

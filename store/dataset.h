@@ -107,6 +107,10 @@ public:
     // Writes the whole table in XML form, atomically.
     void SaveToFile(const std::string& path) const;
     bool HoldsChanges() const { return changed_; }
+    // Makes the order the table shows (by its index; no master link) the order it keeps and writes
+    // its records in, and writes it to `path` as SaveToFile does. A failed write leaves the table
+    // exactly as it was, in its former order.
+    void SaveInShownOrder(const std::string& path);
     // Takes over the records `writer` has just saved under this closed table's FileName, so that
     // the next Open finds them as that file holds them instead of reading it back; `writer` is
     // closed. Does nothing when writer's records changed since, its last save went elsewhere, or

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -26,6 +27,15 @@ std::vector<Rows> records(const store::TClientDataSet& t)
     for (int i = 0; i < t.AllRecordCount(); ++i)
         out.push_back(t.AllRecordValues(i));
     std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Every record in the table's own order (the order a save writes).
+std::vector<Rows> inTableOrder(const store::TClientDataSet& t)
+{
+    std::vector<Rows> out;
+    for (int i = 0; i < t.AllRecordCount(); ++i)
+        out.push_back(t.AllRecordValues(i));
     return out;
 }
 
@@ -122,6 +132,8 @@ TEST_F(Reindexing, FailedWriteLeavesTheOldFileAndRelinks)
     const std::string before = TempDir::read(f.cat.SongsPath());
     ASSERT_GT(before.size(), 200000u);
     const std::vector<Rows> songsBefore = records(f.cat.ClientDataSet2);
+    const std::vector<Rows> orderBefore = inTableOrder(f.cat.ClientDataSet2);
+    ASSERT_NE(orderBefore, records(f.cat.ClientDataSet2)) << "a table whose order the reindex changes";
 
     {
         FileSizeLimit limit(64 * 1024);
@@ -136,9 +148,60 @@ TEST_F(Reindexing, FailedWriteLeavesTheOldFileAndRelinks)
     EXPECT_EQ(f.cat.ClientDataSet3.RecordCount(), 1);
     // Every value of every song is back where it was, and the file is still what the table holds.
     EXPECT_EQ(records(f.cat.ClientDataSet2), songsBefore);
+    EXPECT_EQ(inTableOrder(f.cat.ClientDataSet2), orderBefore);
     f.cat.ClientDataSet2.Close();
     f.cat.ClientDataSet2.Open();
     EXPECT_EQ(records(f.cat.ClientDataSet2), songsBefore);
+}
+
+// A songs file whose fields are not exactly the catalogue's is rewritten with the catalogue's
+// fields, each value cut to its field's width, in group order.
+TEST(ReindexingOtherLayouts, GiveTheCataloguesFieldsAndCutValues)
+{
+    const std::string longTitle(150, 'x');
+    struct Case {
+        const char* what;
+        std::function<void(std::string& bytes)> change;
+    };
+    const Case cases[] = {
+        {"the catalogue's own", [](std::string&) {}},
+        {"a wider title field",
+         [](std::string& b) { b.replace(b.find("WIDTH=\"100\"", b.find("attrname=\"Soong\"")), 11, "WIDTH=\"200\""); }},
+        {"a title longer than its field", [](std::string&) {}},
+        {"field names in other letter case",
+         [](std::string& b) {
+             b.replace(b.find("attrname=\"Soong\""), 16, "attrname=\"SOONG\"");
+             for (size_t at = b.find("Soong="); at != std::string::npos; at = b.find("Soong=", at))
+                 b.replace(at, 5, "SOONG");
+         }},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        WriteGroups(dir.file(store::kGroupsFile), {"B", "A"});
+        WriteAlbums(dir.file(store::kAlbumsFile), {});
+        WriteSongs(dir.file(store::kSongsFile), {{"B", "b1", "", "", "", "Am"}, {"A", "a1", "", "", "", ""}});
+        std::string bytes = TempDir::read(dir.file(store::kSongsFile));
+        const std::string fields = bytes.substr(0, bytes.find("<ROWDATA>"));
+        if (std::string(c.what) != "the catalogue's own")
+            bytes.replace(bytes.find("Soong=\"a1\""), 10, "Soong=\"" + longTitle + "\"");
+        c.change(bytes);
+        TempDir::write(dir.file(store::kSongsFile), bytes);
+        store::Catalogue cat;
+        cat.AppDir = dir.dir();
+        cat.OpenGroups();
+        cat.OpenAlbums();
+        cat.OpenSongs();
+        cat.LinkTables();
+
+        maint::Reindex(cat, "no");
+
+        const std::string a1 = std::string(c.what) == "the catalogue's own" ? "a1" : longTitle.substr(0, 100);
+        EXPECT_EQ(ReadRows(dir.file(store::kSongsFile)), (Rows{"A|" + a1 + "||||", "B|b1||||Am"})) << c.what;
+        EXPECT_EQ(TempDir::read(dir.file(store::kSongsFile)).substr(0, fields.size()), fields) << c.what;
+        // The table holds what the file holds.
+        cat.LocateGroup("A");
+        EXPECT_EQ(titles(cat.ClientDataSet2), Rows{a1}) << c.what;
+    }
 }
 
 } // namespace
