@@ -277,13 +277,29 @@ int main(int argc, char** argv)
     const QString otherGroup = groupNames.first() == bigGroup ? groupNames.last() : groupNames.first();
     bool same = true;
     Rng rng{7};
-    for (int p = 0; p < pairs; ++p) {
-        // The titles as the plain list gets them: unsorted, in the table's order.
+    store::TClientDataSet& ms = mirror.ClientDataSet2;
+    const int field = ms.FieldByName("Soong").Index();
+    // The titles as the plain list gets them: unsorted, in the table's order.
+    auto tableTitles = [&] {
         QStringList titles;
-        store::TClientDataSet& ms = mirror.ClientDataSet2;
-        const int field = ms.FieldByName("Soong").Index();
         for (ms.First(); !ms.Eof(); ms.Next())
             titles.append(ui::ToQ(ms.Fields(field).AsString()));
+        return titles;
+    };
+    // A double click on the big group against the plain list showing `titles`.
+    auto openBig = [&](Series& series, const QStringList& titles) {
+        w.ListBox1->SetItemIndex(rowOf(w.ListBox1->Items(), bigGroup));
+        auto t0 = Clock::now();
+        w.ListBox1DblClick();
+        settle();
+        series.program.push_back(secondsSince(t0));
+        t0 = Clock::now();
+        plain.show(titles);
+        settle();
+        series.floor.push_back(secondsSince(t0));
+        same = same && w.ListBox1->Items() == plain.model.stringList();
+    };
+    for (int p = 0; p < pairs; ++p) {
         plain.show(groupNames);
         settle();
 
@@ -293,17 +309,7 @@ int main(int argc, char** argv)
         w.N2Click();
         settle();
 
-        // open
-        w.ListBox1->SetItemIndex(rowOf(w.ListBox1->Items(), bigGroup));
-        auto t0 = Clock::now();
-        w.ListBox1DblClick();
-        settle();
-        open.program.push_back(secondsSince(t0));
-        t0 = Clock::now();
-        plain.show(titles);
-        settle();
-        open.floor.push_back(secondsSince(t0));
-        same = same && w.ListBox1->Items() == plain.model.stringList();
+        openBig(open, tableTitles());
 
         // delete: a song picked at random, the same one on both sides
         const QStringList shown = plain.model.stringList();
@@ -311,7 +317,7 @@ int main(int argc, char** argv)
         const QString victim = shown[row];
         w.ListBox1->SetItemIndex(row);
         w.ListBox1Click();
-        t0 = Clock::now();
+        auto t0 = Clock::now();
         w.N6Click();
         settle();
         del.program.push_back(secondsSince(t0));
@@ -336,20 +342,7 @@ int main(int argc, char** argv)
         back.floor.push_back(secondsSince(t0));
         same = same && w.ListBox1->Items() == plain.model.stringList();
 
-        // reopen, with the titles the floor gets now
-        titles.clear();
-        for (ms.First(); !ms.Eof(); ms.Next())
-            titles.append(ui::ToQ(ms.Fields(field).AsString()));
-        w.ListBox1->SetItemIndex(rowOf(w.ListBox1->Items(), bigGroup));
-        t0 = Clock::now();
-        w.ListBox1DblClick();
-        settle();
-        reopen.program.push_back(secondsSince(t0));
-        t0 = Clock::now();
-        plain.show(titles);
-        settle();
-        reopen.floor.push_back(secondsSince(t0));
-        same = same && w.ListBox1->Items() == plain.model.stringList();
+        openBig(reopen, tableTitles());
         w.N2Click();
         plain.show(groupNames);
         settle();

@@ -7,6 +7,16 @@
 #include <string>
 #include <vector>
 
+// Opens the catalogue files of `dir` into `cat`, linked as the main window holds them.
+inline void OpenLinked(store::Catalogue& cat, const std::string& dir)
+{
+    cat.AppDir = dir;
+    cat.OpenGroups();
+    cat.OpenAlbums();
+    cat.OpenSongs();
+    cat.LinkTables();
+}
+
 struct CatalogueFolder {
     TempDir dir;
     store::Catalogue cat;

@@ -22,11 +22,7 @@ TEST(ReindexingForeignFiles, KeepsRowAttributesThatNoFieldNames)
         TempDir::write(dir.file(file), bytes);
     }
     store::Catalogue cat;
-    cat.AppDir = dir.dir();
-    cat.OpenGroups();
-    cat.OpenAlbums();
-    cat.OpenSongs();
-    cat.LinkTables();
+    OpenLinked(cat, dir.dir());
 
     maint::Reindex(cat, "no");
     cat.CloseTables();

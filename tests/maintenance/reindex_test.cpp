@@ -187,11 +187,7 @@ TEST(ReindexingOtherLayouts, GiveTheCataloguesFieldsAndCutValues)
         c.change(bytes);
         TempDir::write(dir.file(store::kSongsFile), bytes);
         store::Catalogue cat;
-        cat.AppDir = dir.dir();
-        cat.OpenGroups();
-        cat.OpenAlbums();
-        cat.OpenSongs();
-        cat.LinkTables();
+        OpenLinked(cat, dir.dir());
 
         maint::Reindex(cat, "no");
 
