@@ -297,8 +297,7 @@ void TClientDataSet::SaveInShownOrder(const std::string& path)
     checkBrowseMode();
     if (view_.size() != rows_.size())
         throw EngineError("Cannot reorder a table that shows only some of its records");
-    // The records keep their numbers as a set: the first shown takes the smallest. Records of one
-    // key stay in their order, so the detail buckets stay in theirs.
+    // The records keep their numbers as a set: the first shown takes the smallest.
     std::vector<uint64_t> seqs;
     seqs.reserve(rows_.size());
     std::vector<Row*> before;
@@ -312,6 +311,14 @@ void TClientDataSet::SaveInShownOrder(const std::string& path)
         view_[k]->seq = seqs[k];
         rows_.emplace_back(view_[k]);
     }
+    // Buckets list their records by number; shown by key, they mostly are in order already.
+    auto sortBuckets = [this] {
+        const auto bySeq = [](const Row* a, const Row* b) { return a->seq < b->seq; };
+        for (auto& [key, bucket] : buckets_)
+            if (!std::is_sorted(bucket.begin(), bucket.end(), bySeq))
+                std::sort(bucket.begin(), bucket.end(), bySeq);
+    };
+    sortBuckets();
     try {
         SaveToFile(path);
     } catch (...) {
@@ -322,6 +329,7 @@ void TClientDataSet::SaveInShownOrder(const std::string& path)
             before[i]->seq = seqs[i];
             rows_.emplace_back(before[i]);
         }
+        sortBuckets();
         throw;
     }
 }
