@@ -1,12 +1,11 @@
 #include "ui/main/song_list.h"
 
-#include "store/codepage.h"
 #include "search/search.h"
+#include "store/codepage.h"
 #include "store/dataset.h"
 #include "ui/common/cp1251.h"
 #include "ui/common/list_box.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace ui {
@@ -15,7 +14,6 @@ namespace {
 
 // Past this many changed titles a whole fill is cheaper than moving rows one by one.
 constexpr int kMostChanges = 256;
-
 
 bool sameText(const std::string& bytes, const QString& text)
 {
@@ -38,28 +36,16 @@ void SongListing::Fill(store::TClientDataSet& songs, TListBox* list, const std::
     QStringList added, removed;
     bool done = false;
     if ((shown || left) && changes(songs, added, removed)) {
-        if (shown) {
-            done = true;
-            for (const QString& t : removed)
-                done = done && list->Remove(t); // else changed behind our back after all: fill it whole
-            for (const QString& t : added)
-                list->Add(t);
-            list->SetItemIndex(-1);
-            list->scrollToTop();
-        } else {
-            QStringList items = std::move(left_);
-            done = true;
-            for (const QString& t : removed) {
-                const auto at = std::lower_bound(items.begin(), items.end(), t, &TListBox::Less);
-                done = done && at != items.end() && *at == t;
-                if (done)
-                    items.erase(at);
-            }
-            for (const QString& t : added)
-                items.insert(std::upper_bound(items.begin(), items.end(), t, &TListBox::Less), t);
-            if (done)
-                list->AssignSorted(std::move(items));
-        }
+        // Coming back: the list shows the group as it was left, then takes what changed since.
+        if (left)
+            list->AssignSorted(std::move(left_));
+        done = true;
+        for (const QString& t : removed)
+            done = done && list->Remove(t); // else changed behind our back after all: fill it whole
+        for (const QString& t : added)
+            list->Add(t);
+        list->SetItemIndex(-1);
+        list->scrollToTop();
     }
     left_ = QStringList();
     if (!done)
