@@ -4,7 +4,7 @@
 //   make_catalogue <folder> [--songs N] [--groups N] [--seed N]
 
 #include "store/catalogue.h"
-#include "store/codepage.h"
+#include "song/codepage.h"
 #include "store/dataset.h"
 
 #include <algorithm>
@@ -96,13 +96,13 @@ const char* const kLyricWords[] = {
     "светит", "плачет", "поёт", "зовёт", "ждёт", "горит", "летит", "молчит", "падает", "кружится",
 };
 
-std::string cp(const std::string& utf8) { return store::Utf8ToCp1251(utf8); }
+std::string cp(const std::string& utf8) { return song::Utf8ToCp1251(utf8); }
 
 std::string capitalised(const std::string& cp1251)
 {
     std::string s = cp1251;
     if (!s.empty())
-        s[0] = store::UpperChar(s[0]);
+        s[0] = song::UpperChar(s[0]);
     return s;
 }
 

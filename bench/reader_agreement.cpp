@@ -2,7 +2,7 @@
 // this checks, on random tables and on hand-varied file texts, that both ways give the same table
 // (or both refuse the file). Exits non-zero on the first disagreement.
 
-#include "store/codepage.h"
+#include "song/codepage.h"
 #include "store/datapacket.h"
 #include "store/dataset.h"
 

@@ -14,7 +14,7 @@
 #include "search/index.h"
 #include "search/search.h"
 #include "store/catalogue.h"
-#include "store/codepage.h"
+#include "song/codepage.h"
 
 #include <algorithm>
 #include <chrono>
@@ -73,7 +73,7 @@ void resetPeak()
 
 double mb(long long bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
 
-std::string cp(const char* utf8) { return store::Utf8ToCp1251(utf8); }
+std::string cp(const char* utf8) { return song::Utf8ToCp1251(utf8); }
 
 void print(const char* what, const Figures& f, double target, const char* targetName)
 {
@@ -230,7 +230,7 @@ int main(int argc, char** argv)
     for (size_t k = 0; k < keys.size() && k < 5; ++k) {
         const Figures f = figures(keys[k].ms);
         // Padded by characters, not bytes: the queries are Cyrillic.
-        std::string shown = "\"" + store::Cp1251ToUtf8(keys[k].query) + "\"";
+        std::string shown = "\"" + song::Cp1251ToUtf8(keys[k].query) + "\"";
         shown.append(keys[k].query.size() + 2 < 16 ? 16 - keys[k].query.size() - 2 : 1, ' ');
         std::printf("  %s min %7.2f  median %7.2f  max %7.2f ms  %zu songs\n", shown.c_str(), f.min, f.median, f.max,
                     keys[k].hits);

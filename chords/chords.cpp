@@ -10,23 +10,6 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-// A note as written: its bytes [begin, end), its Latin letter and its accidental (-1, 0, +1).
-struct Note {
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    char letter = 0;
-    int accidental = 0;
-};
-
-// A chord as written: root, the quality and extensions kept as bytes, an optional bass.
-struct Chord {
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    Note root;
-    bool minor = false;
-    std::optional<Note> bass;
-};
-
 // The Latin letter a root byte stands for, 0 when it is none; look-alikes are the Cyrillic А В С Е Н.
 char noteLetter(unsigned char c, bool lookAlikes)
 {
@@ -277,12 +260,6 @@ bool scanChordLine(std::string_view line, OnChord&& onChord, OnWord&& onWord)
     return anyChord;
 }
 
-struct Word {
-    std::size_t begin;
-    std::size_t end;
-    std::vector<Chord> chords;
-};
-
 std::string_view withoutCr(std::string_view line)
 {
     if (!line.empty() && line.back() == '\r')
@@ -290,7 +267,8 @@ std::string_view withoutCr(std::string_view line)
     return line;
 }
 
-// The words of a chord line with their chords, or nothing for a lyric line.
+} // namespace
+
 std::optional<std::vector<Word>> chordLineWords(std::string_view line)
 {
     std::vector<Word> words;
@@ -306,7 +284,6 @@ std::optional<std::vector<Word>> chordLineWords(std::string_view line)
     return words;
 }
 
-// The chords in square brackets of a lyric line; no look-alikes, the brackets hold nothing else.
 std::vector<Chord> bracketChords(std::string_view line)
 {
     std::vector<Chord> found;
@@ -319,37 +296,6 @@ std::vector<Chord> bracketChords(std::string_view line)
     return found;
 }
 
-// Each line of the text without its break, with the break that followed it.
-struct Line {
-    std::string_view body;
-    std::string_view lineBreak;
-};
-
-std::vector<Line> splitLines(std::string_view text)
-{
-    std::vector<Line> lines;
-    std::size_t p = 0;
-    while (p < text.size()) {
-        const std::size_t lf = text.find('\n', p);
-        if (lf == npos) {
-            lines.push_back({text.substr(p), {}});
-            break;
-        }
-        std::size_t bodyEnd = lf;
-        if (bodyEnd > p && text[bodyEnd - 1] == '\r')
-            --bodyEnd;
-        lines.push_back({text.substr(p, bodyEnd - p), text.substr(bodyEnd, lf + 1 - bodyEnd)});
-        p = lf + 1;
-    }
-    return lines;
-}
-
-// How a song writes its notes: whether H is B natural (and B is B flat), and which accidentals its key takes.
-struct Spelling {
-    bool hNotation = false;
-    bool flats = false;
-};
-
 int pitchOf(const Note& n, bool hNotation)
 {
     static constexpr int kBase[] = {9, 11, 0, 2, 4, 5, 7, 11}; // A B C D E F G H
@@ -358,6 +304,8 @@ int pitchOf(const Note& n, bool hNotation)
     const int base = kBase[n.letter - 'A'];
     return ((base + n.accidental) % 12 + 12) % 12;
 }
+
+namespace {
 
 std::string spell(int pitch, const Spelling& spelling)
 {
@@ -372,7 +320,8 @@ std::string spell(int pitch, const Spelling& spelling)
     return std::string(spelling.flats ? kFlats[pitch] : kSharps[pitch]);
 }
 
-// Keys written with flats: F, Bb, Eb, Ab, Db, Gb and Dm, Gm, Cm, Fm, Bbm, Ebm.
+} // namespace
+
 bool flatKey(int pitch, bool minor)
 {
     static constexpr std::array<bool, 12> kMajor = {false, true, false, true, false, true,
@@ -382,8 +331,7 @@ bool flatKey(int pitch, bool minor)
     return minor ? kMinor[pitch] : kMajor[pitch];
 }
 
-// The chord moved by the shift, its quality and extensions kept as written.
-std::string movedChord(std::string_view line, const Chord& c, int shift, const Spelling& spelling)
+static std::string movedChord(std::string_view line, const Chord& c, int shift, const Spelling& spelling)
 {
     std::string out = spell((pitchOf(c.root, spelling.hNotation) + shift) % 12, spelling);
     const std::size_t suffixEnd = c.bass ? c.bass->begin : c.end;
@@ -393,7 +341,6 @@ std::string movedChord(std::string_view line, const Chord& c, int shift, const S
     return out;
 }
 
-// The bytes [from, to) of a line with its chords in that range moved.
 std::string movedRange(std::string_view line, std::size_t from, std::size_t to, const std::vector<Chord>& chords,
                        int shift, const Spelling& spelling)
 {
@@ -410,7 +357,6 @@ std::string movedRange(std::string_view line, std::size_t from, std::size_t to, 
     return out;
 }
 
-// A chord line moved, each word kept at its column where the words before it leave room.
 std::string movedChordLine(std::string_view line, const std::vector<Word>& words, int shift,
                            const Spelling& spelling)
 {
@@ -431,50 +377,6 @@ std::string movedChordLine(std::string_view line, const std::vector<Word>& words
     return out;
 }
 
-struct AnalysedLine {
-    Line line;
-    std::optional<std::vector<Word>> words; // set for a chord line
-    std::vector<Chord> brackets;            // for a lyric line
-};
-
-std::vector<AnalysedLine> analyse(std::string_view text)
-{
-    std::vector<AnalysedLine> result;
-    for (const Line& l : splitLines(text)) {
-        AnalysedLine a{l, chordLineWords(l.body), {}};
-        if (!a.words)
-            a.brackets = bracketChords(l.body);
-        result.push_back(std::move(a));
-    }
-    return result;
-}
-
-template <typename F>
-void forEachChord(const std::vector<AnalysedLine>& lines, F f)
-{
-    for (const AnalysedLine& a : lines) {
-        if (a.words) {
-            for (const Word& w : *a.words)
-                for (const Chord& c : w.chords)
-                    if (!f(c))
-                        return;
-        } else {
-            for (const Chord& c : a.brackets)
-                if (!f(c))
-                    return;
-        }
-    }
-}
-
-bool hNotation(const std::vector<AnalysedLine>& lines)
-{
-    bool found = false;
-    forEachChord(lines, [&found](const Chord& c) {
-        found = c.root.letter == 'H' || (c.bass && c.bass->letter == 'H');
-        return !found;
-    });
-    return found;
-}
 
 std::vector<Token> tokensOf(std::string_view line, const std::vector<Chord>& chords)
 {
@@ -484,8 +386,6 @@ std::vector<Token> tokensOf(std::string_view line, const std::vector<Chord>& cho
         tokens.push_back(Token{c.begin, std::string(line.substr(c.begin, c.end - c.begin))});
     return tokens;
 }
-
-} // namespace
 
 bool isChord(std::string_view word)
 {
@@ -512,35 +412,5 @@ std::vector<Token> chordTokens(std::string_view line)
 }
 
 std::vector<Token> inlineChordTokens(std::string_view line) { return tokensOf(line, bracketChords(line)); }
-
-bool usesHNotation(std::string_view text) { return hNotation(analyse(text)); }
-
-std::string transpose(std::string_view text, int semitones)
-{
-    const int shift = (semitones % 12 + 12) % 12;
-    if (shift == 0)
-        return std::string(text);
-    const std::vector<AnalysedLine> lines = analyse(text);
-    Spelling spelling;
-    spelling.hNotation = hNotation(lines);
-    forEachChord(lines, [&](const Chord& first) {
-        spelling.flats = flatKey((pitchOf(first.root, spelling.hNotation) + shift) % 12, first.minor);
-        return false;
-    });
-
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    for (const AnalysedLine& a : lines) {
-        const std::string_view body = a.line.body;
-        if (a.words)
-            out += movedChordLine(body, *a.words, shift, spelling);
-        else if (!a.brackets.empty())
-            out += movedRange(body, 0, body.size(), a.brackets, shift, spelling);
-        else
-            out.append(body);
-        out.append(a.line.lineBreak);
-    }
-    return out;
-}
 
 } // namespace chords

@@ -1,8 +1,9 @@
 #pragma once
-// Chords in song texts: which words and lines are chords, and moving a whole song to another key.
-// Texts are code page 1251 bytes; lines end in CR LF or LF.
+// Chords in song texts: which words and lines are chords, and moving the chords of one line to another key.
+// Texts are code page 1251 bytes. Whole songs are read and moved by song/, line by line, through these.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,13 +30,57 @@ std::vector<Token> chordTokens(std::string_view line);
 // letter (one past the bracket). Look-alike letters do not count here: a bracket of lyrics is not a chord.
 std::vector<Token> inlineChordTokens(std::string_view line);
 
-// True when the text writes B natural as H (some chord is an H), so that B there means B flat.
-bool usesHNotation(std::string_view text);
+// A note as written: its bytes [begin, end), its Latin letter and its accidental (-1, 0, +1).
+struct Note {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    char letter = 0;
+    int accidental = 0;
+};
 
-// The whole text with every chord moved by the given semitones: chord lines keep their chords over the same
-// columns, chords in square brackets move too, everything else and every line break stays byte for byte.
-// Sharps or flats follow the key of the song's first chord after the move. A shift of 0 (mod 12) gives the
-// text back unchanged.
-std::string transpose(std::string_view text, int semitones);
+// A chord as written: root, the quality and extensions kept as bytes, an optional bass.
+struct Chord {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    Note root;
+    bool minor = false;
+    std::optional<Note> bass;
+};
+
+// One word of a chord line (bytes [begin, end)) with the chords in it.
+struct Word {
+    std::size_t begin;
+    std::size_t end;
+    std::vector<Chord> chords;
+};
+
+// The words of a chord line with their chords, or nothing for a lyric line. The line holds no break.
+std::optional<std::vector<Word>> chordLineWords(std::string_view line);
+
+// The chords in square brackets of a lyric line; no look-alikes, the brackets hold nothing else.
+std::vector<Chord> bracketChords(std::string_view line);
+
+// Chords as tokens of the line they were found in.
+std::vector<Token> tokensOf(std::string_view line, const std::vector<Chord>& chords);
+
+// How a song writes its notes: whether H is B natural (and B is B flat), and which accidentals its key takes.
+struct Spelling {
+    bool hNotation = false;
+    bool flats = false;
+};
+
+// The pitch class (C = 0) of a note in the song's notation.
+int pitchOf(const Note& n, bool hNotation);
+
+// Keys written with flats: F, Bb, Eb, Ab, Db, Gb and Dm, Gm, Cm, Fm, Bbm, Ebm.
+bool flatKey(int pitch, bool minor);
+
+// The bytes [from, to) of a line with its chords in that range moved by `shift` (0-11) semitones.
+std::string movedRange(std::string_view line, std::size_t from, std::size_t to, const std::vector<Chord>& chords,
+                       int shift, const Spelling& spelling);
+
+// A chord line moved, each word kept at its column where the words before it leave room.
+std::string movedChordLine(std::string_view line, const std::vector<Word>& words, int shift,
+                           const Spelling& spelling);
 
 } // namespace chords

@@ -1,12 +1,13 @@
 #include "cli/cli.h"
 
-#include "chords/chords.h"
 #include "exchange/export.h"
 #include "exchange/import.h"
 #include "search/search.h"
 #include "store/catalogue.h"
 #include "store/catalogue_lock.h"
-#include "store/codepage.h"
+#include "song/codepage.h"
+#include "song/record.h"
+#include "song/transpose.h"
 #include "ui/common/fonts.h"
 #include "ui/common/save_file.h"
 #include "ui/exchange/songbook_pdf.h"
@@ -111,8 +112,8 @@ std::unique_ptr<store::Catalogue> openCatalogue(const std::string& dir)
     return cat;
 }
 
-std::string fromUtf8(const std::string& s) { return store::Utf8ToCp1251(s); }
-std::string toUtf8(const std::string& s) { return store::Cp1251ToUtf8(s); }
+std::string fromUtf8(const std::string& s) { return song::Utf8ToCp1251(s); }
+std::string toUtf8(const std::string& s) { return song::Cp1251ToUtf8(s); }
 
 int import(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
@@ -185,7 +186,7 @@ std::unique_ptr<QGuiApplication> guiApplication()
 // A name as stored, or as the dialogs store it (upper-cased), whichever the catalogue has.
 std::optional<std::string> findName(const std::vector<std::string>& names, const std::string& typed)
 {
-    for (const std::string& candidate : {typed, store::UpperText(typed)})
+    for (const std::string& candidate : {typed, song::UpperText(typed)})
         for (const std::string& n : names)
             if (n == candidate)
                 return n;
@@ -212,15 +213,15 @@ int exportSongs(const std::vector<std::string>& args, std::ostream& out)
     const std::optional<std::string> stored = findName(groups, fromUtf8(*group));
     if (!stored)
         throw Failure{"в каталоге нет группы " + quoted(*group) + "."};
-    std::vector<maint::SongValues> songs = exchange::GroupSongs(cat->ClientDataSet2, *stored);
+    std::vector<song::Song> songs = exchange::GroupSongs(cat->ClientDataSet2, *stored);
     if (const std::optional<std::string> song = a.option("--song")) {
         std::vector<std::string> titles;
-        for (const maint::SongValues& s : songs)
+        for (const song::Song& s : songs)
             titles.push_back(s.title);
         const std::optional<std::string> title = findName(titles, fromUtf8(*song));
         if (!title)
             throw Failure{"в группе " + quoted(toUtf8(*stored)) + " нет песни " + quoted(*song) + "."};
-        std::erase_if(songs, [&](const maint::SongValues& s) { return s.title != *title; });
+        std::erase_if(songs, [&](const song::Song& s) { return s.title != *title; });
         songs.resize(1);
     }
 
@@ -231,7 +232,7 @@ int exportSongs(const std::vector<std::string>& args, std::ostream& out)
         out << "Записан песенник " << quoted(*target) << ": песен " << songs.size() << ".\n";
         return kSuccess;
     }
-    auto bytes = [&format](const maint::SongValues& s) {
+    auto bytes = [&format](const song::Song& s) {
         return *format == "txt" ? exchange::TextFileBytes(s.text) : exchange::ChordProFileBytes(s);
     };
     if (a.option("--song")) {
@@ -243,7 +244,7 @@ int exportSongs(const std::vector<std::string>& args, std::ostream& out)
     fs::create_directories(*target, ec);
     if (!fs::is_directory(*target, ec))
         throw Failure{"не удалось создать папку " + quoted(*target) + "."};
-    const std::vector<std::string> names = exchange::SongFileNames(songs, *format == "txt" ? ".txt" : ".cho");
+    const std::vector<std::string> names = exchange::SongFileNames(songs, std::string(*format == "txt" ? song::kTextExtension : song::kChordProExtension));
     for (size_t i = 0; i < songs.size(); ++i)
         writeFile((fs::path(*target) / names[i]).string(), bytes(songs[i]));
     out << "Записано файлов: " << songs.size() << " в папку " << quoted(*target) << ".\n";
@@ -303,7 +304,7 @@ int transpose(const std::vector<std::string>& args, std::istream& in, std::ostre
     std::string text;
     for (const std::string& line : original)
         text += fromUtf8(line);
-    const std::vector<std::string> moved = linesWithBreaks(chords::transpose(text, semitones));
+    const std::vector<std::string> moved = linesWithBreaks(song::Transpose(text, semitones));
     const std::vector<std::string> before = linesWithBreaks(text);
     for (size_t i = 0; i < moved.size(); ++i) {
         const bool kept = i < before.size() && i < original.size() && moved[i] == before[i];

@@ -1,7 +1,8 @@
 #include "exchange/chordpro.h"
-#include "exchange/text_lines.h"
 
-#include "store/codepage.h"
+#include "song/codepage.h"
+#include "song/lines.h"
+#include "song/record.h"
 
 #include <vector>
 
@@ -27,15 +28,6 @@ std::string withoutTrailingSpaces(std::string s)
     return s;
 }
 
-std::string lowerAscii(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 struct Directive {
     std::string name; // lower case
     std::string value;
@@ -51,7 +43,7 @@ bool readDirective(std::string_view line, Directive& d)
     size_t n = 0;
     while (n < inner.size() && inner[n] != ':' && !isSpace(inner[n]))
         ++n;
-    d.name = lowerAscii(trimmed(inner.substr(0, n)));
+    d.name = song::LowerAscii(trimmed(inner.substr(0, n)));
     std::string_view rest = inner.substr(n);
     rest = trimmed(rest);
     if (!rest.empty() && rest.front() == ':')
@@ -69,9 +61,6 @@ bool oneOf(const std::string& name, std::initializer_list<const char*> names)
 }
 
 } // namespace
-
-std::string UnknownAlbum() { return store::Utf8ToCp1251("Неизвестный альбом"); }
-std::string UnknownStyle() { return store::Utf8ToCp1251("Неизвестно"); }
 
 ChordedLine SplitInlineChords(std::string_view line)
 {
@@ -116,7 +105,7 @@ ChordProSong ParseChordPro(std::string_view text)
             field = value;
     };
     bool literal = false; // inside a tab or grid block: lines as they are
-    for (std::string_view line : SplitLines(text)) {
+    for (std::string_view line : song::LineBodies(text)) {
         Directive d;
         if (readDirective(line, d)) {
             if (oneOf(d.name, {"title", "t"}))
@@ -130,7 +119,7 @@ ChordProSong ParseChordPro(std::string_view text)
             else if (oneOf(d.name, {"comment", "c", "comment_italic", "ci", "comment_box", "cb"}))
                 addLine(d.value);
             else if (oneOf(d.name, {"start_of_chorus", "soc"}))
-                addLine(store::Utf8ToCp1251("Припев:"));
+                addLine(song::Utf8ToCp1251("Припев:"));
             else if (oneOf(d.name, {"end_of_chorus", "eoc"}))
                 addLine("");
             else {

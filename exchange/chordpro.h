@@ -35,9 +35,4 @@ ChordedLine SplitInlineChords(std::string_view line);
 std::string WriteChordPro(std::string_view group, std::string_view title, std::string_view album,
                           std::string_view year, std::string_view text);
 
-// The defaults the song details dialog offers, used where a file does not say (1251 text).
-std::string UnknownAlbum(); // "Неизвестный альбом"
-std::string UnknownStyle(); // "Неизвестно"
-inline constexpr const char* kUnknownYear = "0000";
-
 } // namespace exchange

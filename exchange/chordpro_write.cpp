@@ -1,8 +1,8 @@
-// Writing a song as ChordPro; chord lines are found by the chords room.
+// Writing a song as ChordPro from the analysed song.
 #include "exchange/chordpro.h"
-#include "exchange/text_lines.h"
 
-#include "chords/chords.h"
+#include "song/analysed.h"
+#include "song/record.h"
 
 #include <vector>
 
@@ -11,14 +11,6 @@ namespace exchange {
 namespace {
 
 bool isSpace(char c) { return c == ' ' || c == '\t'; }
-
-bool blank(std::string_view s)
-{
-    for (char c : s)
-        if (!isSpace(c))
-            return false;
-    return true;
-}
 
 // A line a ChordPro reader would take for chords, a directive or a file comment.
 bool readsAsMarkup(std::string_view line)
@@ -32,28 +24,13 @@ bool readsAsMarkup(std::string_view line)
 
 // The words of a chord line (chords and bar or repeat marks alike) in brackets at their columns
 // of the lyric line, which is padded with spaces where the chords reach past its end.
-std::string merged(std::string_view chordLine, std::string_view lyrics)
+std::string merged(const song::SongLine& chordLine, std::string_view lyrics)
 {
-    struct Word {
-        size_t column;
-        std::string_view text;
-    };
-    std::vector<Word> words;
-    for (size_t i = 0; i < chordLine.size();) {
-        if (isSpace(chordLine[i]) || chordLine[i] == '\r') {
-            ++i;
-            continue;
-        }
-        const size_t start = i;
-        while (i < chordLine.size() && !isSpace(chordLine[i]) && chordLine[i] != '\r')
-            ++i;
-        words.push_back({start, chordLine.substr(start, i - start)});
-    }
     std::string out(lyrics);
-    for (auto w = words.rbegin(); w != words.rend(); ++w) {
-        if (out.size() < w->column)
-            out.append(w->column - out.size(), ' ');
-        out.insert(w->column, "[" + std::string(w->text) + "]");
+    for (auto w = chordLine.words.rbegin(); w != chordLine.words.rend(); ++w) {
+        if (out.size() < w->begin)
+            out.append(w->begin - out.size(), ' ');
+        out.insert(w->begin, "[" + std::string(chordLine.body.substr(w->begin, w->end - w->begin)) + "]");
     }
     return out;
 }
@@ -75,18 +52,19 @@ std::string WriteChordPro(std::string_view group, std::string_view title, std::s
     std::string out;
     directive(out, "title", title);
     directive(out, "artist", group);
-    if (!album.empty() && album != UnknownAlbum())
+    if (!album.empty() && album != song::UnknownAlbum())
         directive(out, "album", album);
-    if (!year.empty() && year != kUnknownYear)
+    if (!year.empty() && year != song::kUnknownYear)
         directive(out, "year", year);
 
-    const std::vector<std::string_view> lines = SplitLines(text);
+    const std::vector<song::SongLine> lines = song::Analyse(text).lines;
     for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string_view line = lines[i];
-        if (chords::isChordLine(line)) {
-            const bool withLyrics = i + 1 < lines.size() && !blank(lines[i + 1]) && !readsAsMarkup(lines[i + 1])
-                                    && !chords::isChordLine(lines[i + 1]);
-            out += merged(line, withLyrics ? lines[i + 1] : std::string_view());
+        const std::string_view line = lines[i].body;
+        if (lines[i].kind == song::LineKind::Chords) {
+            const song::SongLine* next = i + 1 < lines.size() ? &lines[i + 1] : nullptr;
+            const bool withLyrics = next && next->kind != song::LineKind::Empty && !readsAsMarkup(next->body)
+                                    && next->kind != song::LineKind::Chords;
+            out += merged(lines[i], withLyrics ? next->body : std::string_view());
             i += withLyrics;
         } else if (readsAsMarkup(line)) {
             out += "{c: ";

@@ -1,50 +1,39 @@
 #include "exchange/export.h"
 
 #include "exchange/chordpro.h"
-#include "store/codepage.h"
+#include "song/codepage.h"
+#include "song/record.h"
+#include "store/catalogue.h"
 #include "store/dataset.h"
 
 #include <set>
 
 namespace exchange {
 
-std::string TextFileBytes(std::string_view text) { return store::Cp1251ToUtf8(text); }
+std::string TextFileBytes(std::string_view text) { return song::Cp1251ToUtf8(text); }
 
-std::string ChordProFileBytes(const maint::SongValues& song)
+std::string ChordProFileBytes(const song::Song& song)
 {
-    return store::Cp1251ToUtf8(WriteChordPro(song.group, song.title, song.album, song.year, song.text));
+    return song::Cp1251ToUtf8(WriteChordPro(song.group, song.title, song.album, song.year, song.text));
 }
 
-std::vector<maint::SongValues> GroupSongs(store::TClientDataSet& songs, const std::string& group)
+std::vector<song::Song> GroupSongs(store::TClientDataSet& songs, const std::string& group)
 {
-    std::vector<maint::SongValues> out;
-    const int g = songs.FieldByName("Groop").Index();
-    const int s = songs.FieldByName("Soong").Index();
-    const int a = songs.FieldByName("Alboom").Index();
-    const int y = songs.FieldByName("Style").Index();
-    const int r = songs.FieldByName("Year").Index();
-    const int t = songs.FieldByName("Text").Index();
-    for (songs.First(); !songs.Eof(); songs.Next()) {
-        if (songs.Fields(g).AsString() != group)
-            continue;
-        out.push_back({songs.Fields(g).AsString(), songs.Fields(s).AsString(), songs.Fields(a).AsString(),
-                       songs.Fields(y).AsString(), songs.Fields(r).AsString(), songs.Fields(t).AsString()});
-    }
+    std::vector<song::Song> out;
+    const store::SongFields fields(songs);
+    const int g = fields[0];
+    for (songs.First(); !songs.Eof(); songs.Next())
+        if (songs.Fields(g).AsString() == group)
+            out.push_back(fields.Read(songs));
     return out;
 }
 
-std::vector<std::string> SongFileNames(const std::vector<maint::SongValues>& songs, const std::string& extension)
+std::vector<std::string> SongFileNames(const std::vector<song::Song>& songs, const std::string& extension)
 {
     std::vector<std::string> names;
     std::set<std::string> taken;
-    for (const maint::SongValues& song : songs) {
-        std::string stem = song.title;
-        for (char& c : stem)
-            if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20)
-                c = '_';
-        if (stem.empty() || stem == "." || stem == "..")
-            stem = "_" + stem;
-        stem = store::Cp1251ToUtf8(stem);
+    for (const song::Song& song : songs) {
+        const std::string stem = song::Cp1251ToUtf8(song::FileStem(song.title));
         std::string name = stem + extension;
         for (int n = 2; taken.contains(name); ++n)
             name = stem + " (" + std::to_string(n) + ")" + extension;

@@ -1,7 +1,7 @@
 #pragma once
 // Songs out of the catalogue: UTF-8 text and ChordPro files, and the songs of a group.
 
-#include "maintenance/update_installer.h"
+#include "song/record.h"
 
 #include <string>
 #include <string_view>
@@ -17,13 +17,13 @@ namespace exchange {
 std::string TextFileBytes(std::string_view text);
 
 // The song as a ChordPro file in UTF-8.
-std::string ChordProFileBytes(const maint::SongValues& song);
+std::string ChordProFileBytes(const song::Song& song);
 
 // Every song of `group` in the songs table (linked or not), in the table's order.
-std::vector<maint::SongValues> GroupSongs(store::TClientDataSet& songs, const std::string& group);
+std::vector<song::Song> GroupSongs(store::TClientDataSet& songs, const std::string& group);
 
 // File names (UTF-8, without folder) for the songs of one folder: the title with each character a
 // file name cannot hold made "_", and " (2)", " (3)" ... after a name already given.
-std::vector<std::string> SongFileNames(const std::vector<maint::SongValues>& songs, const std::string& extension);
+std::vector<std::string> SongFileNames(const std::vector<song::Song>& songs, const std::string& extension);
 
 } // namespace exchange

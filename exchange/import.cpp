@@ -2,8 +2,11 @@
 
 #include "exchange/chordpro.h"
 #include "exchange/text_decode.h"
+#include "maintenance/update_installer.h"
+#include "song/codepage.h"
+#include "song/lines.h"
+#include "song/record.h"
 #include "store/catalogue.h"
-#include "store/codepage.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -16,30 +19,10 @@ namespace exchange {
 
 namespace {
 
-constexpr size_t kNameWidth = 100; // Groop, Soong, Alboom
-constexpr size_t kYearWidth = 4;
-
-std::string lowerAscii(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
-std::string extensionOf(const std::string& path) { return lowerAscii(fs::path(path).extension().string()); }
-
-std::string cut(std::string s, size_t width)
-{
-    if (s.size() > width)
-        s.resize(width);
-    return s;
-}
-
 // A name from the file system (UTF-8 on this system, else taken as 1251) as 1251 text.
 std::string fileNameText(const std::string& name)
 {
-    return store::IsValidUtf8(name) ? store::Utf8ToCp1251(name) : name;
+    return song::IsValidUtf8(name) ? song::Utf8ToCp1251(name) : name;
 }
 
 bool blank(std::string_view text)
@@ -53,18 +36,10 @@ std::string baseName(const std::string& path)
     std::string name = fs::path(path).filename().string();
     if (name.empty())
         name = path;
-    return store::IsValidUtf8(name) ? name : store::Cp1251ToUtf8(name);
+    return song::IsValidUtf8(name) ? name : song::Cp1251ToUtf8(name);
 }
 
 } // namespace
-
-bool IsChordProName(const std::string& path)
-{
-    const std::string ext = extensionOf(path);
-    return ext == ".cho" || ext == ".chopro" || ext == ".crd" || ext == ".pro";
-}
-
-bool IsSongFileName(const std::string& path) { return IsChordProName(path) || extensionOf(path) == ".txt"; }
 
 std::vector<std::string> ExpandSources(const std::vector<std::string>& paths, std::vector<Refusal>& refused)
 {
@@ -77,7 +52,7 @@ std::vector<std::string> ExpandSources(const std::vector<std::string>& paths, st
             fs::directory_iterator it(path, ec);
             for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
                 std::error_code fileEc;
-                if (it->is_regular_file(fileEc) && IsSongFileName(it->path().string()))
+                if (it->is_regular_file(fileEc) && song::IsSongFileName(it->path().string()))
                     inFolder.push_back(it->path().string());
             }
             if (ec) {
@@ -130,12 +105,12 @@ std::optional<SongFile> ReadSongFile(const std::string& path, Refusal& refusal)
     SongFile file;
     file.path = path;
     file.replaced = decoded.replaced;
-    maint::SongValues& song = file.song;
+    song::Song& song = file.song;
     std::string title;
-    if (IsChordProName(path)) {
+    if (song::IsChordProName(path)) {
         ChordProSong cp = ParseChordPro(decoded.text);
         title = cp.title;
-        song.group = cut(store::UpperText(cp.artist), kNameWidth);
+        song.group = song::CutToWidth(song::UpperText(cp.artist), song::kGroupField);
         if (!cp.album.empty()) {
             song.album = cp.album;
             file.namesAlbum = true;
@@ -144,7 +119,7 @@ std::optional<SongFile> ReadSongFile(const std::string& path, Refusal& refusal)
         song.text = std::move(cp.text);
         file.droppedDirectives = cp.droppedDirectives;
     } else {
-        song.text = WithCrLf(decoded.text);
+        song.text = song::WithCrLf(decoded.text);
     }
     if (blank(song.text)) {
         refusal.reason = kEmpty;
@@ -152,10 +127,10 @@ std::optional<SongFile> ReadSongFile(const std::string& path, Refusal& refusal)
     }
     if (title.empty())
         title = fileNameText(fs::path(path).stem().string());
-    song.title = cut(store::UpperText(title), kNameWidth);
-    song.album = cut(file.namesAlbum ? song.album : UnknownAlbum(), kNameWidth);
-    song.year = cut(song.year.empty() ? std::string(kUnknownYear) : song.year, kYearWidth);
-    song.style = UnknownStyle();
+    song.title = song::CutToWidth(song::UpperText(title), song::kTitleField);
+    song.album = song::CutToWidth(file.namesAlbum ? song.album : song::UnknownAlbum(), song::kAlbumField);
+    song.year = song::CutToWidth(song.year.empty() ? std::string(song::kUnknownYear) : song.year, song::kYearField);
+    song.style = song::UnknownStyle();
     return file;
 }
 
@@ -178,10 +153,10 @@ ImportReport ImportFiles(store::Catalogue& catalogue, const std::vector<std::str
             report.refused.push_back(std::move(refusal));
         }
     }
-    std::string fallback = cut(options.groupAsIs ? options.group : store::UpperText(options.group), kNameWidth);
+    std::string fallback = song::CutToWidth(options.groupAsIs ? options.group : song::UpperText(options.group), song::kGroupField);
     if (groupless && fallback.empty() && options.askGroup) {
         if (std::optional<std::string> asked = options.askGroup())
-            fallback = cut(store::UpperText(*asked), kNameWidth);
+            fallback = song::CutToWidth(song::UpperText(*asked), song::kGroupField);
     }
 
     maint::SongInstaller installer(catalogue, options.progress);

@@ -2,7 +2,7 @@
 // Importing text and ChordPro files into the catalogue by the update installer's rules.
 
 #include "maintenance/progress.h"
-#include "maintenance/update_installer.h"
+#include "song/record.h"
 
 #include <functional>
 #include <optional>
@@ -24,16 +24,11 @@ struct Refusal {
 // One file read and understood, not yet in the catalogue.
 struct SongFile {
     std::string path;
-    maint::SongValues song; // 1251; the group is empty when the file names none
+    song::Song song; // 1251; the group is empty when the file names none
     bool namesAlbum = false;
     int replaced = 0;          // characters 1251 cannot hold, now '?'
     int droppedDirectives = 0; // ChordPro directives left out
 };
-
-// ".cho", ".chopro", ".crd", ".pro" (any letter case).
-bool IsChordProName(const std::string& path);
-// A ChordPro name or ".txt".
-bool IsSongFileName(const std::string& path);
 
 // The files to read: each file as named, and of each folder its song files (not its subfolders),
 // by name. A path that is neither, or a folder that cannot be listed, is refused.

@@ -1,9 +1,9 @@
 #include "exchange/songbook.h"
-#include "exchange/text_lines.h"
 
-#include "chords/chords.h"
 #include "exchange/chordpro.h"
-#include "store/codepage.h"
+#include "song/analysed.h"
+#include "song/codepage.h"
+#include "song/record.h"
 
 #include <algorithm>
 
@@ -89,7 +89,7 @@ std::string contentsLine(const std::string& title, int page, int columns)
 
 } // namespace
 
-Songbook LayOutSongbook(const std::string& group, const std::vector<maint::SongValues>& songs, PageGeometry geometry)
+Songbook LayOutSongbook(const std::string& group, const std::vector<song::Song>& songs, PageGeometry geometry)
 {
     geometry.columns = std::max(geometry.columns, 8);
     geometry.rows = std::max(geometry.rows, 3);
@@ -107,28 +107,28 @@ Songbook LayOutSongbook(const std::string& group, const std::vector<maint::SongV
     // Songs are laid out first on their own, so the contents know their pages.
     Songbook body;
     Pages songPages(body, geometry);
-    for (const maint::SongValues& song : songs) {
+    for (const song::Song& song : songs) {
         songPages.start(SongbookPage::Kind::Song);
         book.firstPages.push_back(firstSongPage + static_cast<int>(body.pages.size()) - 1);
         songPages.add(Kind::Heading, song.title);
-        if (!song.album.empty() && song.album != UnknownAlbum())
-            songPages.add(Kind::Info, store::Utf8ToCp1251("Альбом: ") + song.album);
-        if (!song.year.empty() && song.year != kUnknownYear)
-            songPages.add(Kind::Info, store::Utf8ToCp1251("Год: ") + song.year);
+        if (!song.album.empty() && song.album != song::UnknownAlbum())
+            songPages.add(Kind::Info, song::Utf8ToCp1251("Альбом: ") + song.album);
+        if (!song.year.empty() && song.year != song::kUnknownYear)
+            songPages.add(Kind::Info, song::Utf8ToCp1251("Год: ") + song.year);
         songPages.add(Kind::Lyrics, "");
-        const std::vector<std::string_view> views = SplitLines(song.text);
-        const std::vector<std::string> lines(views.begin(), views.end());
+        const std::vector<song::SongLine> lines = song::Analyse(song.text).lines;
         for (size_t i = 0; i < lines.size(); ++i) {
-            const bool chordLine = chords::isChordLine(lines[i]);
+            const bool chordLine = lines[i].kind == song::LineKind::Chords;
+            const std::string line(lines[i].body);
             // A chord line stays on the page of the lyric line under it.
-            if (chordLine && i + 1 < lines.size() && !chords::isChordLine(lines[i + 1]))
-                songPages.keepTogether(songPages.rowsFor(lines[i]) + songPages.rowsFor(lines[i + 1]));
-            songPages.add(chordLine ? Kind::Chords : Kind::Lyrics, lines[i]);
+            if (chordLine && i + 1 < lines.size() && lines[i + 1].kind != song::LineKind::Chords)
+                songPages.keepTogether(songPages.rowsFor(line) + songPages.rowsFor(std::string(lines[i + 1].body)));
+            songPages.add(chordLine ? Kind::Chords : Kind::Lyrics, line);
         }
     }
 
     pages.start(SongbookPage::Kind::Contents);
-    pages.add(Kind::Heading, store::Utf8ToCp1251("Содержание"));
+    pages.add(Kind::Heading, song::Utf8ToCp1251("Содержание"));
     pages.add(Kind::Lyrics, "");
     for (size_t i = 0; i < songs.size(); ++i)
         pages.add(Kind::Contents, contentsLine(songs[i].title, book.firstPages[i], geometry.columns));

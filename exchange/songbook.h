@@ -2,7 +2,7 @@
 // The page layout of a group's songbook: a title page, the contents with page numbers, and each
 // song from a new page. Plain layout in character cells of a monospaced font; a painter draws it.
 
-#include "maintenance/update_installer.h"
+#include "song/record.h"
 
 #include <string>
 #include <vector>
@@ -43,6 +43,6 @@ struct Songbook {
 // as the printout does; a page ends when its rows are full, but a chord line goes on to the next
 // page with the lyric line under it. Album and year lines say
 // "Альбом: " and "Год: " (left out when the song has none).
-Songbook LayOutSongbook(const std::string& group, const std::vector<maint::SongValues>& songs, PageGeometry geometry);
+Songbook LayOutSongbook(const std::string& group, const std::vector<song::Song>& songs, PageGeometry geometry);
 
 } // namespace exchange

@@ -21,7 +21,4 @@ struct DecodedText {
 // byte; else 1251 or 866, whichever makes more of the high bytes Russian letters (1251 on a tie).
 DecodedText DecodeText(std::string_view bytes);
 
-// Line breaks (CR LF, LF or a lone CR) made CR LF, with CR LF after the last line too.
-std::string WithCrLf(std::string_view text);
-
 } // namespace exchange

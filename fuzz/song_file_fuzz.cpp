@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         exchange::Refusal refusal;
         if (const std::optional<exchange::SongFile> file = exchange::ReadSongFile(path, refusal)) {
             // What goes into the catalogue fits its fields.
-            const maint::SongValues& s = file->song;
+            const song::Song& s = file->song;
             if (s.title.empty() || s.title.size() > 100 || s.group.size() > 100 || s.album.size() > 100
                 || s.year.size() > 4 || s.text.empty())
                 std::abort();

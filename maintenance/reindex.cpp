@@ -1,6 +1,6 @@
 #include "maintenance/reindex.h"
 
-#include "store/codepage.h"
+#include "song/codepage.h"
 #include "store/datapacket.h"
 
 #include <functional>
@@ -11,7 +11,7 @@ namespace maint {
 
 std::string ReindexLabel(const std::string& fileName)
 {
-    return store::Utf8ToCp1251("Реиндексация ") + fileName;
+    return song::Utf8ToCp1251("Реиндексация ") + fileName;
 }
 
 namespace {

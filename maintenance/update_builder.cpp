@@ -1,7 +1,8 @@
 #include "maintenance/update_builder.h"
 
 #include "maintenance/update_file.h"
-#include "store/codepage.h"
+#include "song/codepage.h"
+#include "song/record.h"
 
 #include <strings.h>
 #include <unordered_map>
@@ -49,7 +50,7 @@ public:
             song.position = position;
             for (int i = 0; i < fields; ++i)
                 song.values.push_back(&songs.Fields(i).AsString());
-            first_.try_emplace(store::UpperText(SongEntry(*song.values[g], *song.values[s])), std::move(song));
+            first_.try_emplace(song::UpperText(SongEntry(*song.values[g], *song.values[s])), std::move(song));
         }
     }
 
@@ -60,7 +61,7 @@ public:
 
     const Song* find(const std::string& entry) const
     {
-        auto it = first_.find(store::UpperText(entry));
+        auto it = first_.find(song::UpperText(entry));
         return it == first_.end() ? nullptr : &it->second;
     }
 
@@ -94,7 +95,7 @@ void writeNewFile(store::TClientDataSet& songs, store::TClientDataSet& update, c
         if (song) {
             update.Insert();
             for (const char* name : kUpper)
-                update.FieldByName(name).SetAsString(store::UpperText(valueOf(finder, *song, name)));
+                update.FieldByName(name).SetAsString(song::UpperText(valueOf(finder, *song, name)));
             update.FieldByName("Text").SetAsString(valueOf(finder, *song, "Text"));
             update.Post();
         }
@@ -119,7 +120,7 @@ int addToExistingFile(store::TClientDataSet& songs, store::TClientDataSet& updat
         // which is when a scan would first read Groop and Soong.
         std::unordered_set<std::string> present;
         auto entryOfCurrent = [&update]() {
-            return store::UpperText(
+            return song::UpperText(
                 SongEntry(update.FieldByName("Groop").AsString(), update.FieldByName("Soong").AsString()));
         };
         for (update.First(); !update.Eof(); update.Next())
@@ -131,7 +132,7 @@ int addToExistingFile(store::TClientDataSet& songs, store::TClientDataSet& updat
                 update.FieldByName("Groop");
                 update.FieldByName("Soong");
             }
-            if (!present.contains(store::UpperText(entry))) {
+            if (!present.contains(song::UpperText(entry))) {
                 const SongFinder::Song* song = finder.find(entry);
                 progress.progress(2, song ? song->position : songs.RecordCount());
                 if (song) {
@@ -142,7 +143,7 @@ int addToExistingFile(store::TClientDataSet& songs, store::TClientDataSet& updat
                         if (!song->values[i]->empty())
                             update.FieldByName(finder.names()[i]).SetAsString(*song->values[i]);
                     update.Post();
-                    if (update.FindField("Groop") >= 0 && update.FindField("Soong") >= 0)
+                    if (update.FindField(song::kGroupField.name) >= 0 && update.FindField(song::kTitleField.name) >= 0)
                         present.insert(entryOfCurrent());
                     ++written;
                 }
@@ -177,9 +178,9 @@ WriteResult WriteUpdate(store::TClientDataSet& songs, store::TClientDataSet& upd
             result.kind = WriteResult::Kind::ExistingFile;
             result.entries = static_cast<int>(updateList.size());
             result.written = addToExistingFile(songs, update, fileName, updateList, handled, progress);
-            result.message = store::Utf8ToCp1251("Сохранено: ") + std::to_string(result.written) +
-                             store::Utf8ToCp1251(" из ") + std::to_string(result.entries) +
-                             store::Utf8ToCp1251(" записей.");
+            result.message = song::Utf8ToCp1251("Сохранено: ") + std::to_string(result.written) +
+                             song::Utf8ToCp1251(" из ") + std::to_string(result.entries) +
+                             song::Utf8ToCp1251(" записей.");
         }
     } catch (...) {
         updateList.erase(updateList.begin(), updateList.begin() + static_cast<long>(handled));

@@ -1,15 +1,15 @@
 #include "maintenance/update_file.h"
 
 #include "store/catalogue.h"
-#include "store/codepage.h"
+#include "song/codepage.h"
 
 #include <sys/stat.h>
 
 namespace maint {
 
-std::string NotUpdateFileText() { return store::Utf8ToCp1251("   Данный файл не является файлом обновления базы!"); }
-std::string NoFileChosenText() { return store::Utf8ToCp1251("Не выбран файл!"); }
-std::string ProgressLabelText() { return store::Utf8ToCp1251("Прогресс"); }
+std::string NotUpdateFileText() { return song::Utf8ToCp1251("   Данный файл не является файлом обновления базы!"); }
+std::string NoFileChosenText() { return song::Utf8ToCp1251("Не выбран файл!"); }
+std::string ProgressLabelText() { return song::Utf8ToCp1251("Прогресс"); }
 
 bool FileExists(const std::string& path)
 {
@@ -49,7 +49,7 @@ std::string NotUpdateFileMessage(std::string_view xmlName)
 
 std::string RecordCountLabel(int records)
 {
-    return store::Utf8ToCp1251("В данном обновлении ") + std::to_string(records) + store::Utf8ToCp1251(" записей");
+    return song::Utf8ToCp1251("В данном обновлении ") + std::to_string(records) + song::Utf8ToCp1251(" записей");
 }
 
 void ResetUpdateTable(store::TClientDataSet& update)

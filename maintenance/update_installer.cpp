@@ -1,7 +1,7 @@
 #include "maintenance/update_installer.h"
 
 #include "maintenance/update_file.h"
-#include "store/codepage.h"
+#include "song/codepage.h"
 
 namespace maint {
 
@@ -19,7 +19,7 @@ std::string joined(const std::string& a, const std::string& b)
 } // namespace
 
 SongInstaller::SongInstaller(store::Catalogue& catalogue, const Progress& progress)
-    : catalogue_(catalogue), progress_(progress)
+    : catalogue_(catalogue), progress_(progress), fields_(catalogue.ClientDataSet2)
 {
     store::TClientDataSet& groups = catalogue.ClientDataSet1;
     store::TClientDataSet& songs = catalogue.ClientDataSet2;
@@ -38,17 +38,12 @@ SongInstaller::SongInstaller(store::Catalogue& catalogue, const Progress& progre
         for (albums.First(); !albums.Eof(); albums.Next())
             albumKeys_.insert(joined(albums.Fields(g).AsString(), albums.Fields(a).AsString()));
     }
-    sg_ = songs.FieldByName("Groop").Index();
-    ss_ = songs.FieldByName("Soong").Index();
-    sa_ = songs.FieldByName("Alboom").Index();
-    sy_ = songs.FieldByName("Style").Index();
-    sr_ = songs.FieldByName("Year").Index();
-    st_ = songs.FieldByName("Text").Index();
+    const int sg = fields_[0], ss = fields_[1], st = fields_[5];
     for (songs.First(); !songs.Eof(); songs.Next())
-        songKeys_[joined(songs.Fields(sg_).AsString(), songs.Fields(ss_).AsString())].push_back(&songs.Fields(st_).AsString());
+        songKeys_[joined(songs.Fields(sg).AsString(), songs.Fields(ss).AsString())].push_back(&songs.Fields(st).AsString());
 }
 
-bool SongInstaller::Install(const SongValues& u, bool addAlbum)
+bool SongInstaller::Install(const song::Song& u, bool addAlbum)
 {
     store::TClientDataSet& groups = catalogue_.ClientDataSet1;
     store::TClientDataSet& songs = catalogue_.ClientDataSet2;
@@ -107,14 +102,12 @@ bool SongInstaller::Install(const SongValues& u, bool addAlbum)
         return false;
 
     songs.Insert();
-    songs.Fields(sg_).SetAsString(u.group);
-    songs.Fields(ss_).SetAsString(u.title + suffix);
-    songs.Fields(sa_).SetAsString(u.album);
-    songs.Fields(sy_).SetAsString(u.style);
-    songs.Fields(sr_).SetAsString(u.year);
-    songs.Fields(st_).SetAsString(u.text);
+    song::Song stored = u;
+    stored.title += suffix;
+    fields_.Write(songs, stored);
     songs.Post();
-    songKeys_[joined(songs.Fields(sg_).AsString(), songs.Fields(ss_).AsString())].push_back(&songs.Fields(st_).AsString());
+    songKeys_[joined(songs.Fields(fields_[0]).AsString(), songs.Fields(fields_[1]).AsString())].push_back(
+        &songs.Fields(fields_[5]).AsString());
     return true;
 }
 
@@ -129,20 +122,12 @@ InstallResult InstallUpdate(store::Catalogue& catalogue, store::TClientDataSet& 
     progress.label(ProgressLabelText());
 
     SongInstaller installer(catalogue, progress);
-    const int ug = update.FieldByName("Groop").Index();
-    const int us = update.FieldByName("Soong").Index();
-    const int ua = update.FieldByName("Alboom").Index();
-    const int uy = update.FieldByName("Style").Index();
-    const int ur = update.FieldByName("Year").Index();
-    const int ut = update.FieldByName("Text").Index();
+    const store::SongFields fields(update);
 
     int handled = 0;
     for (update.First(); !update.Eof(); update.Next()) {
         progress.paint();
-        const SongValues song{update.Fields(ug).AsString(), update.Fields(us).AsString(),
-                              update.Fields(ua).AsString(), update.Fields(uy).AsString(),
-                              update.Fields(ur).AsString(), update.Fields(ut).AsString()};
-        if (installer.Install(song))
+        if (installer.Install(fields.Read(update)))
             ++result.installed;
         else
             ++result.skipped;
@@ -153,9 +138,9 @@ InstallResult InstallUpdate(store::Catalogue& catalogue, store::TClientDataSet& 
 
 std::string InstallReport(const InstallResult& result, int gauge1Max)
 {
-    return store::Utf8ToCp1251("Установлено: ") + std::to_string(result.installed) +
-           store::Utf8ToCp1251(" записей из ") + std::to_string(gauge1Max) +
-           store::Utf8ToCp1251(". пропущено совпадений ") + std::to_string(result.skipped) + ".";
+    return song::Utf8ToCp1251("Установлено: ") + std::to_string(result.installed) +
+           song::Utf8ToCp1251(" записей из ") + std::to_string(gauge1Max) +
+           song::Utf8ToCp1251(". пропущено совпадений ") + std::to_string(result.skipped) + ".";
 }
 
 } // namespace maint

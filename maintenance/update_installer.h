@@ -11,11 +11,6 @@
 
 namespace maint {
 
-// One song as it goes into the catalogue (1251 text).
-struct SongValues {
-    std::string group, title, album, style, year, text;
-};
-
 // The installer's rules for one song at a time, shared by the update installer and the import of
 // song files: a missing group and album are added, a present song (group and title joined, and
 // text, equal) is skipped, a title present with another text gets the suffix " VER." + n. The
@@ -28,7 +23,7 @@ public:
     // Installs `song` and returns true, or returns false when it is a present song. With
     // `addAlbum` false the album step is left out (a song that names no album of its own).
     // Engine errors propagate; records posted before stay posted.
-    bool Install(const SongValues& song, bool addAlbum = true);
+    bool Install(const song::Song& song, bool addAlbum = true);
 
 private:
     // Texts of the catalogue's songs by their joined Groop+Soong key, in table order. The pointers
@@ -40,7 +35,7 @@ private:
     std::unordered_set<std::string> groupNames_;
     std::unordered_set<std::string> albumKeys_;
     SongsByKey songKeys_;
-    int sg_, ss_, sa_, sy_, sr_, st_;
+    store::SongFields fields_;
 };
 
 // Counts of one install run.

@@ -1,6 +1,6 @@
 #include "search/fold.h"
 
-#include "store/codepage.h"
+#include "song/codepage.h"
 
 namespace search::detail {
 
@@ -31,10 +31,10 @@ FoldTable build()
 {
     FoldTable t;
     for (int b = 0; b < 256; ++b) {
-        const char32_t u = store::kCp1251ToUnicode[b];
+        const char32_t u = song::kCp1251ToUnicode[b];
         if (!isWordCodePoint(u))
             continue;
-        const int folded = store::UnicodeToCp1251(foldCodePoint(u));
+        const int folded = song::UnicodeToCp1251(foldCodePoint(u));
         t.fold[static_cast<size_t>(b)] = static_cast<uint8_t>(folded >= 0 ? folded : b);
     }
     return t;

@@ -4,7 +4,7 @@
 // secondary one that tells letters with marks (ё after е) from their base.
 #include "search/search.h"
 
-#include "store/codepage.h"
+#include "song/codepage.h"
 
 #include <cstdint>
 #include <string>
@@ -142,8 +142,8 @@ bool ListLess(std::string_view a, std::string_view b)
     // Alike for the collation: the characters' code points decide, as the list's tie-break does.
     const size_t n = a.size() < b.size() ? a.size() : b.size();
     for (size_t i = 0; i < n; ++i) {
-        const char16_t ca = store::kCp1251ToUnicode[static_cast<uint8_t>(a[i])];
-        const char16_t cb = store::kCp1251ToUnicode[static_cast<uint8_t>(b[i])];
+        const char16_t ca = song::kCp1251ToUnicode[static_cast<uint8_t>(a[i])];
+        const char16_t cb = song::kCp1251ToUnicode[static_cast<uint8_t>(b[i])];
         if (ca != cb)
             return ca < cb;
     }
@@ -171,7 +171,7 @@ void writeKey(std::string_view name, Put put)
         if (!put(secondary))
             return;
     for (const char c : name) {
-        const char16_t u = store::kCp1251ToUnicode[static_cast<uint8_t>(c)];
+        const char16_t u = song::kCp1251ToUnicode[static_cast<uint8_t>(c)];
         if (!put(static_cast<uint8_t>(u >> 8)) || !put(static_cast<uint8_t>(u & 0xFF)))
             return;
     }

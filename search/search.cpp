@@ -1,8 +1,10 @@
 #include "search/search.h"
 
-#include "chords/chords.h"
 #include "search/fold.h"
 #include "search/index.h"
+#include "song/analysed.h"
+#include "song/lines.h"
+#include "song/record.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -156,20 +158,6 @@ size_t nextInText(std::string_view t, size_t from, const Needle& n)
     return npos;
 }
 
-bool isLineBreak(char c) { return c == '\r' || c == '\n'; }
-
-// The line of `t` that holds position `pos`: [start, end).
-std::pair<size_t, size_t> lineAround(std::string_view t, size_t pos)
-{
-    size_t start = pos;
-    while (start > 0 && !isLineBreak(t[start - 1]))
-        --start;
-    size_t end = pos;
-    while (end < t.size() && !isLineBreak(t[end]))
-        ++end;
-    return {start, end};
-}
-
 // The first whole-word occurrence of the needle in lyric lines of `t`, else its first prefix one.
 Occurrence bestInLyrics(std::string_view t, const Needle& n)
 {
@@ -180,8 +168,8 @@ Occurrence bestInLyrics(std::string_view t, const Needle& n)
     size_t pos;
     while ((pos = nextInText(t, from, n)) != npos) {
         if (pos < lineStart || pos >= lineEnd) {
-            std::tie(lineStart, lineEnd) = lineAround(t, pos);
-            chordLine = chords::isChordLine(t.substr(lineStart, lineEnd - lineStart));
+            std::tie(lineStart, lineEnd) = song::LineAround(t, pos);
+            chordLine = song::IsChordRow(song::KindOf(t.substr(lineStart, lineEnd - lineStart)));
         }
         if (chordLine) {
             from = lineEnd;
@@ -202,7 +190,7 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 // match at word boundaries, with an ellipsis where it was cut.
 std::string shownLine(std::string_view t, size_t pos, size_t len)
 {
-    auto [start, end] = lineAround(t, pos);
+    auto [start, end] = song::LineAround(t, pos);
     while (start < pos && isBlank(t[start]))
         ++start;
     while (end > pos + len && isBlank(t[end - 1]))
@@ -337,9 +325,9 @@ Index::Index(std::vector<SongRef> songs) : refs_(std::move(songs))
 
 Index::Index(const store::TClientDataSet& songs)
 {
-    const int group = songs.FindField("Groop");
-    const int title = songs.FindField("Soong");
-    const int text = songs.FindField("Text");
+    const int group = songs.FindField(song::kGroupField.name);
+    const int title = songs.FindField(song::kTitleField.name);
+    const int text = songs.FindField(song::kTextField.name);
     if (group >= 0 && title >= 0 && text >= 0) {
         groupField_ = static_cast<size_t>(group);
         titleField_ = static_cast<size_t>(title);
@@ -573,9 +561,9 @@ std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::ato
 
 std::vector<SongRef> SongsOf(const store::TClientDataSet& songs)
 {
-    const int group = songs.FindField("Groop");
-    const int title = songs.FindField("Soong");
-    const int text = songs.FindField("Text");
+    const int group = songs.FindField(song::kGroupField.name);
+    const int title = songs.FindField(song::kTitleField.name);
+    const int text = songs.FindField(song::kTextField.name);
     std::vector<SongRef> out;
     if (group < 0 || title < 0 || text < 0)
         return out;

@@ -1,6 +1,9 @@
 #include "store/catalogue.h"
 
+#include "song/record.h"
 #include "store/datapacket.h"
+
+#include <array>
 
 #include <sys/stat.h>
 
@@ -55,29 +58,43 @@ void openOrCreate(TClientDataSet& table, const std::string& path, Define define,
 
 } // namespace
 
-void DefineGroupFields(TClientDataSet& t)
+namespace {
+
+template <size_t N>
+void defineFields(TClientDataSet& t, const std::array<song::Field, N>& fields)
 {
     t.ClearFieldDefs();
-    t.AddFieldDef("Groop", FieldType::String, 100);
+    for (const song::Field& f : fields)
+        t.AddFieldDef(std::string(f.name), f.kind == song::FieldKind::Memo ? FieldType::Memo : FieldType::String,
+                      f.width);
 }
 
-void DefineSongFields(TClientDataSet& t)
+} // namespace
+
+void DefineGroupFields(TClientDataSet& t) { defineFields(t, song::kGroupFields); }
+
+void DefineSongFields(TClientDataSet& t) { defineFields(t, song::kSongFields); }
+
+void DefineAlbumFields(TClientDataSet& t) { defineFields(t, song::kAlbumFields); }
+
+SongFields::SongFields(TClientDataSet& table)
 {
-    t.ClearFieldDefs();
-    t.AddFieldDef("Groop", FieldType::String, 100);
-    t.AddFieldDef("Soong", FieldType::String, 100);
-    t.AddFieldDef("Alboom", FieldType::String, 100);
-    t.AddFieldDef("Style", FieldType::String, 100);
-    t.AddFieldDef("Year", FieldType::String, 4);
-    t.AddFieldDef("Text", FieldType::Memo);
+    for (size_t i = 0; i < song::kSongFields.size(); ++i)
+        index_[i] = table.FieldByName(song::kSongFields[i].name).Index();
 }
 
-void DefineAlbumFields(TClientDataSet& t)
+song::Song SongFields::Read(TClientDataSet& table) const
 {
-    t.ClearFieldDefs();
-    t.AddFieldDef("Groop", FieldType::String, 100);
-    t.AddFieldDef("Alboom", FieldType::String, 100);
-    t.AddFieldDef("Year", FieldType::String, 4);
+    song::Song s;
+    for (size_t i = 0; i < index_.size(); ++i)
+        s.*song::kSongMembers[i] = table.Fields(index_[i]).AsString();
+    return s;
+}
+
+void SongFields::Write(TClientDataSet& table, const song::Song& s) const
+{
+    for (size_t i = 0; i < index_.size(); ++i)
+        table.Fields(index_[i]).SetAsString(s.*song::kSongMembers[i]);
 }
 
 Catalogue::Catalogue()

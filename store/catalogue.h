@@ -1,8 +1,10 @@
 #pragma once
 // The three catalogue tables, their data sources and files.
 
+#include "song/record.h"
 #include "store/dataset.h"
 
+#include <array>
 #include <string>
 
 namespace store {
@@ -16,6 +18,22 @@ inline constexpr const char* kGroupIndex = "GroopIndex";
 void DefineGroupFields(TClientDataSet& table);
 void DefineSongFields(TClientDataSet& table);
 void DefineAlbumFields(TClientDataSet& table);
+
+// Where a songs table (or an update file) keeps each field of a song, looked up once, so that a
+// whole song is read from or written to the current record in one call.
+class SongFields {
+public:
+    explicit SongFields(TClientDataSet& table);
+    // The current record as a song.
+    song::Song Read(TClientDataSet& table) const;
+    // Sets every field of the current record (in insert or edit state) from the song.
+    void Write(TClientDataSet& table, const song::Song& s) const;
+    // The field index of song::kSongFields[i].
+    int operator[](size_t i) const { return index_[i]; }
+
+private:
+    std::array<int, song::kSongFields.size()> index_{};
+};
 
 // The catalogue held by the main window: groups (master), songs and albums (details).
 struct Catalogue {

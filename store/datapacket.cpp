@@ -1,6 +1,6 @@
 #include "store/datapacket.h"
 
-#include "store/codepage.h"
+#include "song/codepage.h"
 
 #include <pugixml.hpp>
 
@@ -23,6 +23,12 @@
 #include <unistd.h>
 
 namespace store {
+
+using song::Cp1251ToUtf8;
+using song::FirstInvalidUtf8;
+using song::IsValidUtf8;
+using song::UnicodeToCp1251;
+using song::Utf8ToCp1251;
 
 namespace {
 

@@ -2,6 +2,7 @@
 // catalogue whether it is a chord line, and the text window transposes a whole song per key press.
 
 #include "chords/chords.h"
+#include "song/transpose.h"
 
 #include "../rng.h"
 
@@ -70,7 +71,7 @@ void transposeOneSong(benchmark::State& state)
     const std::string text = songText(rng, static_cast<std::size_t>(state.range(0)));
     int shift = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(chords::transpose(text, ++shift));
+        benchmark::DoNotOptimize(song::Transpose(text, ++shift));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(transposeOneSong)->Arg(2 << 10)->Arg(64 << 10);

@@ -13,7 +13,7 @@
 // Exits non-zero when the window's list ever differs from the plain list.
 
 #include "store/catalogue.h"
-#include "store/codepage.h"
+#include "song/codepage.h"
 #include "store/dataset.h"
 #include "ui/common/cp1251.h"
 #include "ui/common/list_box.h"
@@ -43,7 +43,7 @@ using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
-std::string cp(const char* utf8) { return store::Utf8ToCp1251(utf8); }
+std::string cp(const char* utf8) { return song::Utf8ToCp1251(utf8); }
 
 const char* const kBigGroup = "Народные песни";
 

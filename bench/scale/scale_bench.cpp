@@ -14,7 +14,7 @@
 #include "maintenance/update_file.h"
 #include "maintenance/update_installer.h"
 #include "store/catalogue.h"
-#include "store/codepage.h"
+#include "song/codepage.h"
 #include "store/datapacket.h"
 #include "ui/common/cp1251.h"
 #include "ui/common/list_box.h"
@@ -236,7 +236,7 @@ std::string songText(Rng& rng)
             text += std::string(rng.pick(chords)) + "  ";
         text += "\r\n";
         for (int w = rng.range(4, 8); w > 0; --w)
-            text += store::Utf8ToCp1251(rng.pick(words)) + " ";
+            text += song::Utf8ToCp1251(rng.pick(words)) + " ";
         text += "\r\n";
     }
     text.resize(target);
@@ -249,9 +249,9 @@ std::vector<SongValues> newGroupUpdate(int count)
     Rng rng{static_cast<uint64_t>(count) * 7919u};
     std::vector<SongValues> out;
     for (int i = 0; i < count; ++i)
-        out.push_back({store::Utf8ToCp1251("Новая группа ") + std::to_string(i),
-                       store::Utf8ToCp1251("Песня ") + std::to_string(i), store::Utf8ToCp1251("Альбом"),
-                       store::Utf8ToCp1251("Рок"), "2001", songText(rng)});
+        out.push_back({song::Utf8ToCp1251("Новая группа ") + std::to_string(i),
+                       song::Utf8ToCp1251("Песня ") + std::to_string(i), song::Utf8ToCp1251("Альбом"),
+                       song::Utf8ToCp1251("Рок"), "2001", songText(rng)});
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "exchange/chordpro.h"
 
 #include "exchange_fixture.h"
+#include "song/record.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ TEST(WriteChordPro, PutsTheHeaderAndEachChordAtItsSyllable)
 
 TEST(WriteChordPro, LeavesOutTheDialogDefaults)
 {
-    EXPECT_EQ(utf8(exchange::WriteChordPro("G", "T", exchange::UnknownAlbum(), "0000", "x\r\n")),
+    EXPECT_EQ(utf8(exchange::WriteChordPro("G", "T", song::UnknownAlbum(), "0000", "x\r\n")),
               "{title: T}\n{artist: G}\nx\n");
 }
 

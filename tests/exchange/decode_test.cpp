@@ -1,4 +1,5 @@
 #include "exchange/text_decode.h"
+#include "song/lines.h"
 
 #include "exchange_fixture.h"
 
@@ -58,9 +59,9 @@ INSTANTIATE_TEST_SUITE_P(Files, Decode, testing::ValuesIn(kCases),
 
 TEST(LineBreaks, AnyBreakBecomesCrLfAndTheLastLineEndsWithOne)
 {
-    EXPECT_EQ(exchange::WithCrLf("a\nb\r\nc\rd"), "a\r\nb\r\nc\r\nd\r\n");
-    EXPECT_EQ(exchange::WithCrLf("a\r\n\r\n"), "a\r\n\r\n");
-    EXPECT_EQ(exchange::WithCrLf(""), "");
+    EXPECT_EQ(song::WithCrLf("a\nb\r\nc\rd"), "a\r\nb\r\nc\r\nd\r\n");
+    EXPECT_EQ(song::WithCrLf("a\r\n\r\n"), "a\r\n\r\n");
+    EXPECT_EQ(song::WithCrLf(""), "");
 }
 
 } // namespace

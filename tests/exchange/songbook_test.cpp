@@ -11,7 +11,7 @@ using exchange::SongbookLine;
 using exchange::SongbookPage;
 using Kind = SongbookLine::Kind;
 
-maint::SongValues song(const std::string& title, const std::string& text, const std::string& album = "Неизвестный альбом",
+song::Song song(const std::string& title, const std::string& text, const std::string& album = "Неизвестный альбом",
                        const std::string& year = "0000")
 {
     return {cp1251("КИНО"), cp1251(title), cp1251(album), cp1251("Рок"), year, cp1251(text)};
@@ -32,7 +32,7 @@ std::vector<std::string> shown(const SongbookPage& page)
 
 TEST(Songbook, TitlePageContentsWithPageNumbersAndAPagePerSong)
 {
-    const std::vector<maint::SongValues> songs = {
+    const std::vector<song::Song> songs = {
         song("ЗВЕЗДА", "Am  C\r\nБелый снег\r\n", "Звезда по имени Солнце", "1989"),
         song("КУКУШКА", "Песен ещё\r\n"),
         song("ПАЧКА СИГАРЕТ", "Em\r\nЯ сижу\r\n"),
@@ -80,7 +80,7 @@ TEST(Songbook, AChordLineGoesOnToTheNextPageWithItsLyrics)
 
 TEST(Songbook, ContentsRunOverPagesAndLongTitlesAreCut)
 {
-    std::vector<maint::SongValues> songs;
+    std::vector<song::Song> songs;
     for (int i = 0; i < 5; ++i)
         songs.push_back(song("ПЕСНЯ С ОЧЕНЬ ДЛИННЫМ НАЗВАНИЕМ " + std::to_string(i), "x\r\n"));
     const exchange::Songbook book = exchange::LayOutSongbook("G", songs, {20, 4});
@@ -93,7 +93,7 @@ TEST(Songbook, ContentsRunOverPagesAndLongTitlesAreCut)
 
 TEST(ExportNames, TitlesBecomeFileNamesEachOnce)
 {
-    const std::vector<maint::SongValues> songs = {song("A/B", ""), song("ЗВЕЗДА", ""), song("ЗВЕЗДА", ""), song("..", "")};
+    const std::vector<song::Song> songs = {song("A/B", ""), song("ЗВЕЗДА", ""), song("ЗВЕЗДА", ""), song("..", "")};
     EXPECT_EQ(exchange::SongFileNames(songs, ".cho"),
               (std::vector<std::string>{"A_B.cho", "ЗВЕЗДА.cho", "ЗВЕЗДА (2).cho", "_...cho"}));
 }

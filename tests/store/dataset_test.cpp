@@ -1,4 +1,4 @@
-#include "store/codepage.h"
+#include "song/codepage.h"
 #include "store/dataset.h"
 
 #include "common/file_size_limit.h"
@@ -8,6 +8,7 @@
 
 
 using namespace store;
+using namespace song;
 
 namespace {
 

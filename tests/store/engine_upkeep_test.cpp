@@ -1,7 +1,7 @@
 // The engine's kept-up structures: unique keys counted through every change, and a table that
 // takes the records just written to its file instead of reading them back.
 
-#include "store/codepage.h"
+#include "song/codepage.h"
 #include "store/dataset.h"
 
 #include "common/temp_dir.h"
@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 using namespace store;
+using namespace song;
 
 namespace {
 

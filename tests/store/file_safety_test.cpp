@@ -2,7 +2,7 @@
 // and a save never costs a value, a permission or a link.
 
 #include "store/catalogue.h"
-#include "store/codepage.h"
+#include "song/codepage.h"
 #include "store/datapacket.h"
 #include "store/dataset.h"
 
@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 using namespace store;
+using namespace song;
 namespace fs = std::filesystem;
 
 namespace {

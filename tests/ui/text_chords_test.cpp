@@ -194,5 +194,5 @@ TEST_F(TextChords, AConversionInViewStateStoresTheTextUnmoved)
         EXPECT_EQ(shiftPanel(), "");
         form2->close();
     });
-    EXPECT_EQ(stored("Звезда"), "Am  C\r\n" + ui::WindowsToDos(cp("Небо")) + "\r\n");
+    EXPECT_EQ(stored("Звезда"), "Am  C\r\n" + song::WindowsToDos(cp("Небо")) + "\r\n");
 }

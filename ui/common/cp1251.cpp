@@ -1,6 +1,6 @@
 #include "ui/common/cp1251.h"
 
-#include "store/codepage.h"
+#include "song/codepage.h"
 
 namespace ui {
 
@@ -9,7 +9,7 @@ QString ToQ(std::string_view bytes)
     QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
     QChar* data = out.data();
     for (size_t i = 0; i < bytes.size(); ++i)
-        data[i] = QChar(store::kCp1251ToUnicode[static_cast<unsigned char>(bytes[i])]);
+        data[i] = QChar(song::kCp1251ToUnicode[static_cast<unsigned char>(bytes[i])]);
     return out;
 }
 
@@ -24,7 +24,7 @@ std::string FromQ(const QString& text)
             ++i;
             continue;
         }
-        const int b = store::UnicodeToCp1251(c.unicode());
+        const int b = song::UnicodeToCp1251(c.unicode());
         out.push_back(b < 0 ? '?' : static_cast<char>(b));
     }
     return out;

@@ -1,5 +1,7 @@
 #include "ui/common/prompts.h"
 
+#include "song/record.h"
+
 #include "controls/xpbutton.h"
 #include "controls/xpedit.h"
 #include "store/dataset.h"
@@ -161,7 +163,7 @@ std::optional<QString> QtPrompts::AskText(QWidget* parent, const QString& captio
     auto* edit = new TXPEdit(&dialog);
     edit->setObjectName(QStringLiteral("XPEdit1"));
     edit->setGeometry(31, 30, 313, 19);
-    edit->setMaxLength(100);
+    edit->setMaxLength(song::kGroupField.width);
     auto* ok = new TXPButton(QStringLiteral("OK"), &dialog);
     ok->setObjectName(QStringLiteral("XPButton1"));
     ok->setGeometry(106, 72, 75, 25);

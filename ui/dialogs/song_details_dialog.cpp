@@ -3,6 +3,7 @@
 #include "controls/xpbutton.h"
 #include "controls/xpedit.h"
 #include "controls/xpgroupbox.h"
+#include "song/record.h"
 #include "store/dataset.h"
 #include "ui/common/cp1251.h"
 #include "ui/common/fonts.h"
@@ -26,7 +27,7 @@ namespace ui {
 namespace {
 
 // Width of the Alboom and Style fields: longer texts are compared and stored cut to it.
-constexpr int kFieldWidth = 100;
+constexpr int kFieldWidth = song::kNameWidth;
 
 std::string cut(std::string text)
 {
@@ -76,7 +77,7 @@ void TForm3::buildWindow()
     XPEdit1 = new TXPEdit(XPGroupBox1);
     XPEdit1->setObjectName(QStringLiteral("XPEdit1"));
     XPEdit1->setGeometry(10, 28, 281, 19);
-    XPEdit1->setMaxLength(100);
+    XPEdit1->setMaxLength(song::kTitleField.width);
     XPEdit1->setOnKeyPress(&UpperTypedChar);
     Label1 = label("Label1", QStringLiteral("*** Название песни"), 297, 31);
 
@@ -100,14 +101,14 @@ void TForm3::buildWindow()
                          QStringLiteral("Джаз"), QStringLiteral("Классика"), QStringLiteral("Металл"),
                          QStringLiteral("Панк Рок"), QStringLiteral("Попса"), QStringLiteral("Рок"),
                          QStringLiteral("РЭП")});
-    ComboBox1->setEditText(QStringLiteral("Неизвестно"));
+    ComboBox1->setEditText(QString::fromUtf8(song::kUnknownStyleUtf8));
 
     Label4 = label("Label4", QStringLiteral("Год"), 226, 104);
     XPEdit4 = new TXPEdit(XPGroupBox1);
     XPEdit4->setObjectName(QStringLiteral("XPEdit4"));
     XPEdit4->setGeometry(226, 121, 49, 19);
-    XPEdit4->setMaxLength(4);
-    XPEdit4->setText(QStringLiteral("0000"));
+    XPEdit4->setMaxLength(song::kYearWidth);
+    XPEdit4->setText(QString::fromUtf8(song::kUnknownYear));
 
     XPButton1 = button("XPButton1", QStringLiteral("Продолжить"), QRect(248, 156, 73, 25));
     XPButton2 = button("XPButton2", QStringLiteral("Отмена"), QRect(329, 156, 73, 25));

@@ -1,3 +1,4 @@
+#include "song/record.h"
 #pragma once
 // The song details dialog: a new or an edited song's title, album, style and year, and the
 // current group's album list.
@@ -22,7 +23,7 @@ class TSortedComboBox;
 inline const QString kNewSongMode = QStringLiteral("Данные о новой песне");
 inline const QString kEditSongMode = QStringLiteral("Данные о песне");
 // The album a song has when it names none; never kept in the album list.
-inline const QString kUnknownAlbum = QStringLiteral("Неизвестный альбом");
+inline const QString kUnknownAlbum = QString::fromUtf8(song::kUnknownAlbumUtf8);
 
 class TForm3 : public QDialog {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "exchange/export.h"
 #include "exchange/import.h"
+#include "song/record.h"
 #include "ui/common/cp1251.h"
 #include "ui/common/menu_command.h"
 #include "ui/common/prompts.h"
@@ -24,7 +25,10 @@ const QString kImportCaption = QStringLiteral("Импорт песен");
 FileDialogSettings songFilesDialog(const TForm1& form1)
 {
     FileDialogSettings settings;
-    settings.filter = QStringLiteral("Песни|*.txt;*.cho;*.chopro;*.crd;*.pro|Все файлы|*");
+    QString patterns = QStringLiteral("*") + QString::fromUtf8(song::kTextExtension);
+    for (std::string_view extension : song::kChordProExtensions)
+        patterns += QStringLiteral(";*") + QString::fromUtf8(extension);
+    settings.filter = QStringLiteral("Песни|") + patterns + QStringLiteral("|Все файлы|*");
     settings.initialDir = FromFileName(form1.AppDir);
     return settings;
 }
@@ -48,9 +52,9 @@ void importFolder(TForm1& form1)
 }
 
 // The group's songs, the songs table put back on the song the list has selected.
-std::vector<maint::SongValues> currentGroupSongs(TForm1& form1)
+std::vector<song::Song> currentGroupSongs(TForm1& form1)
 {
-    std::vector<maint::SongValues> songs = exchange::GroupSongs(form1.ClientDataSet2, form1.CurrentGroup);
+    std::vector<song::Song> songs = exchange::GroupSongs(form1.ClientDataSet2, form1.CurrentGroup);
     form1.SearchSelectedTitle();
     return songs;
 }
@@ -115,7 +119,7 @@ void ExportGroupPdf(TForm1& form1)
     FileDialogSettings settings;
     settings.filter = QStringLiteral("Песенник PDF|*.pdf");
     settings.initialDir = FromFileName(form1.AppDir);
-    settings.fileName = ToQ(form1.CurrentGroup).replace(QLatin1Char('/'), QLatin1Char('_')) + QStringLiteral(".pdf");
+    settings.fileName = ToQ(song::FileStem(form1.CurrentGroup)) + QStringLiteral(".pdf");
     std::optional<QString> path = form1.prompts().SaveFile(&form1, settings);
     if (!path || path->isEmpty())
         return;
@@ -135,8 +139,8 @@ void ExportGroupChordPro(TForm1& form1)
         &form1, QStringLiteral("Папка для файлов ChordPro"), FromFileName(form1.AppDir));
     if (!folder)
         return;
-    const std::vector<maint::SongValues> songs = currentGroupSongs(form1);
-    const std::vector<std::string> names = exchange::SongFileNames(songs, ".cho");
+    const std::vector<song::Song> songs = currentGroupSongs(form1);
+    const std::vector<std::string> names = exchange::SongFileNames(songs, std::string(song::kChordProExtension));
     const QDir dir(*folder);
     for (size_t i = 0; i < songs.size(); ++i) {
         const QString path = dir.filePath(QString::fromStdString(names[i]));

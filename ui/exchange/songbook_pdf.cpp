@@ -27,7 +27,7 @@ QFont monospaced(int points, bool bold)
 
 } // namespace
 
-QByteArray SongbookPdf(const std::string& group, const std::vector<maint::SongValues>& songs)
+QByteArray SongbookPdf(const std::string& group, const std::vector<song::Song>& songs)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);

@@ -1,7 +1,7 @@
 #pragma once
 // Paints a group's songbook, laid out by the exchange room, into a PDF document.
 
-#include "maintenance/update_installer.h"
+#include "song/record.h"
 
 #include <QByteArray>
 
@@ -13,6 +13,6 @@ namespace ui {
 // The songbook of `group` (1251 text) as PDF bytes: A4, the text window's monospaced font at
 // 10 points, chord lines and titles bold, page numbers centred under every page but the first.
 // Needs the application object of the toolkit's GUI.
-QByteArray SongbookPdf(const std::string& group, const std::vector<maint::SongValues>& songs);
+QByteArray SongbookPdf(const std::string& group, const std::vector<song::Song>& songs);
 
 } // namespace ui

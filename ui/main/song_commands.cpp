@@ -3,6 +3,7 @@
 
 #include "controls/xpedit.h"
 #include "controls/xpgroupbox.h"
+#include "song/record.h"
 #include "ui/common/cp1251.h"
 #include "ui/common/list_box.h"
 #include "ui/common/prompts.h"
@@ -31,7 +32,7 @@ void TForm1::N4Click()
     Form3->XPGroupBox1->setCaption(kNewSongMode);
     Form3->XPEdit1->setText(QStringLiteral("Новая песня"));
     Form3->ComboBox2->setEditText(kUnknownAlbum);
-    QString style = QStringLiteral("Неизвестный стиль");
+    QString style = QString::fromUtf8(song::kNewSongStyleUtf8);
     if (ListBox1->Count() > 0 && !ClientDataSet2.IsEmpty()) {
         ClientDataSet2.First();
         style = ToQ(ClientDataSet2.FieldByName("Style").AsString());

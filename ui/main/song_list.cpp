@@ -1,7 +1,7 @@
 #include "ui/main/song_list.h"
 
 #include "search/search.h"
-#include "store/codepage.h"
+#include "song/codepage.h"
 #include "store/dataset.h"
 #include "ui/common/cp1251.h"
 #include "ui/common/list_box.h"
@@ -21,7 +21,7 @@ bool sameText(const std::string& bytes, const QString& text)
         return false;
     const QChar* q = text.constData();
     for (size_t i = 0; i < bytes.size(); ++i)
-        if (q[i].unicode() != store::kCp1251ToUnicode[static_cast<unsigned char>(bytes[i])])
+        if (q[i].unicode() != song::kCp1251ToUnicode[static_cast<unsigned char>(bytes[i])])
             return false;
     return true;
 }

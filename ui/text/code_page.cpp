@@ -8,32 +8,6 @@
 
 namespace ui {
 
-std::string WindowsToDos(std::string_view bytes)
-{
-    std::string out(bytes);
-    for (char& c : out) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b >= 0xC0 && b <= 0xEF)
-            c = static_cast<char>(b - 0x40);
-        else if (b >= 0xF0)
-            c = static_cast<char>(b - 0x10);
-    }
-    return out;
-}
-
-std::string DosToWindows(std::string_view bytes)
-{
-    std::string out(bytes);
-    for (char& c : out) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b >= 0x80 && b <= 0xAF)
-            c = static_cast<char>(b + 0x40);
-        else if (b >= 0xE0 && b <= 0xEF)
-            c = static_cast<char>(b + 0x10);
-    }
-    return out;
-}
-
 void ConvertMemo(QPlainTextEdit& memo, std::string (*convert)(std::string_view))
 {
     QTextDocument* doc = memo.document();

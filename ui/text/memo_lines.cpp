@@ -1,5 +1,6 @@
 #include "ui/text/memo_lines.h"
 
+#include "song/lines.h"
 #include "ui/common/cp1251.h"
 
 #include <QPlainTextDocumentLayout>
@@ -12,20 +13,8 @@ namespace ui {
 QStringList SplitLines(std::string_view text)
 {
     QStringList lines;
-    size_t start = 0;
-    size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines << ToQ(text.substr(start, i - start));
-            i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-            start = i;
-        } else {
-            ++i;
-        }
-    }
-    if (start < text.size())
-        lines << ToQ(text.substr(start));
+    for (std::string_view body : song::LineBodies(text))
+        lines << ToQ(body);
     return lines;
 }
 

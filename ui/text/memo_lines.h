@@ -11,8 +11,7 @@ class QPlainTextEdit;
 
 namespace ui {
 
-// The lines of a stored text: the pieces between its line breaks (CR LF, or a lone CR or LF);
-// a final break starts no further line.
+// The lines of a stored text as song::LineBodies breaks them.
 QStringList SplitLines(std::string_view text1251);
 
 // Each line followed by CR LF, in code page 1251.

@@ -1,5 +1,7 @@
 #include "ui/text/text_window.h"
 
+#include "song/codepage.h"
+#include "song/record.h"
 #include "ui/common/cp1251.h"
 #include "ui/common/fonts.h"
 #include "ui/common/list_box.h"
@@ -53,8 +55,7 @@ QString withTxtExtension(const QString& name)
 
 QString SongFileStem(const std::string& group, const QString& title)
 {
-    QString stem = ToQ(group) + QLatin1Char('-') + title;
-    return stem.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return ToQ(song::FileStem(group + '-' + FromQ(title)));
 }
 
 TForm2::TForm2(TForm1& form1, QWidget* parent) : QDialog(parent), form1_(form1)
@@ -337,7 +338,7 @@ void TForm2::N6Click()
     FileDialogSettings settings;
     settings.filter = QStringLiteral("Текстовые файлы|*.txt");
     settings.initialDir = QString::fromStdString(form1_.AppDir);
-    settings.fileName = SongFileStem(form1_.CurrentGroup, windowTitle()) + QStringLiteral(".txt");
+    settings.fileName = SongFileStem(form1_.CurrentGroup, windowTitle()) + QString::fromUtf8(song::kTextExtension);
     const std::optional<QString> chosen = prompts().SaveFile(this, settings);
     if (!chosen || chosen->isEmpty())
         return;
@@ -381,9 +382,9 @@ void TForm2::convert(std::string (*conversion)(std::string_view))
     N2Click();
 }
 
-void TForm2::WindowsDOS1Click() { convert(&WindowsToDos); }
+void TForm2::WindowsDOS1Click() { convert(&song::WindowsToDos); }
 
-void TForm2::DOSWindows1Click() { convert(&DosToWindows); }
+void TForm2::DOSWindows1Click() { convert(&song::DosToWindows); }
 
 void TForm2::N11Click()
 {

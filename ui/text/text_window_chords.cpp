@@ -2,7 +2,7 @@
 
 #include "ui/text/text_window.h"
 
-#include "chords/chords.h"
+#include "song/transpose.h"
 #include "ui/common/cp1251.h"
 #include "ui/common/menu_command.h"
 #include "ui/common/status_bar.h"
@@ -32,7 +32,7 @@ QString memoRawText(const QPlainTextEdit& memo)
 // that code page 1251 lacks (typed in edit state) survives.
 QString transposed(const QString& text, int semitones)
 {
-    const std::string moved = chords::transpose(FromQ(text), semitones);
+    const std::string moved = song::Transpose(FromQ(text), semitones);
     const QStringList before = text.split(QLatin1Char('\n'));
     QStringList after = ToQ(moved).split(QLatin1Char('\n'));
     if (after.size() != before.size())

@@ -3,7 +3,8 @@
 #include "ui/text/text_window.h"
 
 #include "exchange/export.h"
-#include "exchange/import.h"
+#include "song/record.h"
+#include "store/catalogue.h"
 #include "ui/common/cp1251.h"
 #include "ui/common/prompts.h"
 #include "ui/common/save_file.h"
@@ -19,21 +20,22 @@ void TForm2::Export1Click()
     FileDialogSettings settings;
     settings.filter = QStringLiteral("ChordPro|*.cho|Текст UTF-8|*.txt");
     settings.initialDir = QString::fromStdString(form1_.AppDir);
-    settings.fileName = SongFileStem(form1_.CurrentGroup, windowTitle()) + QStringLiteral(".cho");
+    settings.fileName = SongFileStem(form1_.CurrentGroup, windowTitle()) + QString::fromUtf8(song::kChordProExtension);
     const std::optional<QString> chosen = prompts().SaveFile(this, settings);
     if (!chosen || chosen->isEmpty())
         return;
     // The name says the form; a name without a known extension gets ".cho".
     QString path = *chosen;
-    const bool text = path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive);
-    if (!text && !exchange::IsChordProName(path.toStdString()))
-        path += QStringLiteral(".cho");
+    const bool text = song::ExtensionOf(path.toStdString()) == song::kTextExtension;
+    if (!text && !song::IsChordProName(path.toStdString()))
+        path += QString::fromUtf8(song::kChordProExtension);
 
     // The text as shown: a transposition and edits not yet applied included.
     store::TClientDataSet& songs = form1_.ClientDataSet2;
-    maint::SongValues song{form1_.CurrentGroup, FromQ(windowTitle()), songs.FieldByName("Alboom").AsString(),
-                           songs.FieldByName("Style").AsString(), songs.FieldByName("Year").AsString(),
-                           FromQ(MemoText(*Memo1))};
+    song::Song song = store::SongFields(songs).Read(songs);
+    song.group = form1_.CurrentGroup;
+    song.title = FromQ(windowTitle());
+    song.text = FromQ(MemoText(*Memo1));
     const std::string bytes = text ? exchange::TextFileBytes(song.text) : exchange::ChordProFileBytes(song);
     const SaveOutcome outcome = WriteFileBeside(path, bytes);
     if (outcome != SaveOutcome::Saved)

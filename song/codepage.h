@@ -1,11 +1,12 @@
 #pragma once
-// Code page 1251 text: every table value is a std::string of 1251 bytes.
+// Code pages 1251 (Windows) and 866 (DOS): every table value is a std::string of 1251 bytes;
+// 866 is only met in old song files and in the text window's conversion.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace store {
+namespace song {
 
 // Unicode code point of each 1251 byte; 0x98, left undefined by the code page, maps to U+0098.
 extern const char16_t kCp1251ToUnicode[256];
@@ -32,4 +33,15 @@ char UpperChar(char c);
 // UpperChar on every byte.
 std::string UpperText(std::string_view text);
 
-} // namespace store
+// Unicode code point of each 866 byte.
+extern const char16_t kCp866ToUnicode[256];
+
+// 866 bytes to 1251; a character 1251 lacks becomes '?', counted in `*replaced` when given.
+std::string Cp866ToCp1251(std::string_view bytes, int* replaced = nullptr);
+
+// Windows to DOS for the Russian letters А-я only; every other byte stays, so the length does too.
+std::string WindowsToDos(std::string_view bytes);
+// DOS to Windows for the Russian letters А-я only; every other byte stays.
+std::string DosToWindows(std::string_view bytes);
+
+} // namespace song

@@ -1,8 +1,8 @@
-#include "store/codepage.h"
+#include "song/codepage.h"
 
 #include <gtest/gtest.h>
 
-using namespace store;
+using namespace song;
 
 TEST(Codepage, EveryByteSurvivesTheTripThroughUtf8)
 {
