@@ -2,7 +2,7 @@
 // Writes small catalogues for tests, from UTF-8 texts, through the engine itself.
 
 #include "store/catalogue.h"
-#include "store/codepage.h"
+#include "song/codepage.h"
 
 #include <string>
 #include <vector>
@@ -14,7 +14,7 @@ struct AlbumRow {
     std::string group, album, year;
 };
 
-inline std::string cp(const std::string& utf8) { return store::Utf8ToCp1251(utf8); }
+inline std::string cp(const std::string& utf8) { return song::Utf8ToCp1251(utf8); }
 
 inline void WriteGroups(const std::string& path, const std::vector<std::string>& groups)
 {
@@ -72,7 +72,7 @@ inline std::vector<std::string> ReadRows(const std::string& path)
     for (t.First(); !t.Eof(); t.Next()) {
         std::string row;
         for (int i = 0; i < t.FieldCount(); ++i)
-            row += (i ? "|" : "") + store::Cp1251ToUtf8(t.Fields(i).AsString());
+            row += (i ? "|" : "") + song::Cp1251ToUtf8(t.Fields(i).AsString());
         out.push_back(row);
     }
     return out;

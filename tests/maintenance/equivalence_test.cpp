@@ -157,7 +157,7 @@ TEST(Equivalence, BuilderMatchesTheLiteralScans)
             const SongRow s = rng.song();
             std::string e = cp(s.group) + "-" + cp(s.title);
             if (rng.below(3) == 0)
-                e = store::UpperText(e);
+                e = song::UpperText(e);
             list.push_back(e);
         }
         if (!list.empty() && rng.below(2))

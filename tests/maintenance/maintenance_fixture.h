@@ -45,4 +45,4 @@ struct CatalogueFolder {
 };
 
 // UTF-8 text of a 1251 string, for readable assertions.
-inline std::string u8(const std::string& bytes) { return store::Cp1251ToUtf8(bytes); }
+inline std::string u8(const std::string& bytes) { return song::Cp1251ToUtf8(bytes); }

@@ -1,7 +1,7 @@
 #include "reference_maintenance.h"
 
 #include "maintenance/update_file.h"
-#include "store/codepage.h"
+#include "song/codepage.h"
 
 namespace reference {
 
@@ -80,14 +80,14 @@ namespace {
 
 std::string upperEntry(TClientDataSet& t)
 {
-    return store::UpperText(str(t, "Groop") + "-" + str(t, "Soong"));
+    return song::UpperText(str(t, "Groop") + "-" + str(t, "Soong"));
 }
 
 // Moves to the entry's song; false (at the end) when there is none.
 bool findSong(TClientDataSet& songs, const std::string& entry)
 {
     songs.First();
-    while (!songs.Eof() && upperEntry(songs) != store::UpperText(entry))
+    while (!songs.Eof() && upperEntry(songs) != song::UpperText(entry))
         songs.Next();
     return !songs.Eof();
 }
@@ -112,7 +112,7 @@ maint::WriteResult WriteUpdate(TClientDataSet& songs, TClientDataSet& update, co
                 if (findSong(songs, list.front())) {
                     update.Insert();
                     for (const char* f : {"Groop", "Soong", "Alboom", "Style", "Year"})
-                        update.FieldByName(f).SetAsString(store::UpperText(str(songs, f)));
+                        update.FieldByName(f).SetAsString(song::UpperText(str(songs, f)));
                     update.FieldByName("Text").SetAsString(str(songs, "Text"));
                     update.Post();
                 }
@@ -127,7 +127,7 @@ maint::WriteResult WriteUpdate(TClientDataSet& songs, TClientDataSet& update, co
             while (!list.empty()) {
                 bool present = false;
                 for (update.First(); !update.Eof(); update.Next())
-                    if (upperEntry(update) == store::UpperText(list.front()))
+                    if (upperEntry(update) == song::UpperText(list.front()))
                         present = true;
                 if (!present && findSong(songs, list.front())) {
                     update.Insert();
@@ -140,8 +140,8 @@ maint::WriteResult WriteUpdate(TClientDataSet& songs, TClientDataSet& update, co
                 list.erase(list.begin());
             }
             update.SaveToFile(fileName);
-            r.message = store::Utf8ToCp1251("Сохранено: ") + std::to_string(r.written) + store::Utf8ToCp1251(" из ") +
-                        std::to_string(r.entries) + store::Utf8ToCp1251(" записей.");
+            r.message = song::Utf8ToCp1251("Сохранено: ") + std::to_string(r.written) + song::Utf8ToCp1251(" из ") +
+                        std::to_string(r.entries) + song::Utf8ToCp1251(" записей.");
         }
     } catch (...) {
         maint::ResetUpdateTable(update);

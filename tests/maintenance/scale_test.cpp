@@ -106,7 +106,7 @@ TEST(Scale, BuildsTenThousandEntriesFromAHundredThousand)
     TempDir dir;
     std::vector<std::string> list;
     for (int k = 0; k < kUpdate; ++k)
-        list.push_back(store::UpperText(maint::SongEntry(group(k * 9), title(k * 9))));
+        list.push_back(song::UpperText(maint::SongEntry(group(k * 9), title(k * 9))));
     std::sort(list.begin(), list.end());
     store::TClientDataSet update;
     const std::string path = dir.file("update.xml");

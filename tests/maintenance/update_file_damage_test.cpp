@@ -14,7 +14,7 @@ TEST(UpdateFile, BrokenUtf8IsRefusedWithItsOffsetAndNothingIsInstalled)
     WriteSongs(path, {{"ВЕТЕР", "ПЕСНЯ", "", "", "", "Am"}});
     // Re-saved in 1251 by a tool that kept the UTF-8 declaration.
     std::string bytes = TempDir::read(path);
-    const std::string group = store::Cp1251ToUtf8(cp("ВЕТЕР"));
+    const std::string group = song::Cp1251ToUtf8(cp("ВЕТЕР"));
     const size_t at = bytes.find(group);
     ASSERT_NE(at, std::string::npos);
     bytes.replace(at, group.size(), "\xFF\xFE\xC3(\x98" + group);

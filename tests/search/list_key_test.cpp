@@ -2,7 +2,7 @@
 #include "search/index.h"
 #include "search/search.h"
 
-#include "store/codepage.h"
+#include "song/codepage.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 
 namespace {
 
-std::string cp(const std::string& utf8) { return store::Utf8ToCp1251(utf8); }
-std::string utf8(const std::string& bytes) { return store::Cp1251ToUtf8(bytes); }
+std::string cp(const std::string& utf8) { return song::Utf8ToCp1251(utf8); }
+std::string utf8(const std::string& bytes) { return song::Cp1251ToUtf8(bytes); }
 
 // Names that order close to each other: case, ё and е, punctuation and ignored bytes, digits, Latin
 // and Cyrillic look-alikes, prefixes, names that collate alike but differ in their bytes, the

@@ -2,7 +2,7 @@
 #include "search/search.h"
 
 #include "store/catalogue.h"
-#include "store/codepage.h"
+#include "song/codepage.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@ namespace {
 
 using search::Scope;
 
-std::string cp(const std::string& utf8) { return store::Utf8ToCp1251(utf8); }
-std::string utf8(const std::string& bytes) { return store::Cp1251ToUtf8(bytes); }
+std::string cp(const std::string& utf8) { return song::Utf8ToCp1251(utf8); }
+std::string utf8(const std::string& bytes) { return song::Cp1251ToUtf8(bytes); }
 
 struct Song {
     std::string group, title, text; // UTF-8
