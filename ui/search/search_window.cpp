@@ -5,7 +5,6 @@
 #include "ui/common/cp1251.h"
 #include "ui/common/fonts.h"
 #include "ui/common/menu_command.h"
-#include "ui/main/main_window.h"
 #include "ui/search/background_search.h"
 
 #include <QKeyEvent>
@@ -49,8 +48,8 @@ void SearchResults::Append(std::vector<search::Hit> hits)
     endInsertRows();
 }
 
-TSearchForm::TSearchForm(TForm1& form1, QWidget* parent)
-    : QDialog(parent), form1_(form1), worker_(std::make_unique<BackgroundSearch>())
+TSearchForm::TSearchForm(const store::Catalogue& catalogue, QWidget* parent)
+    : QDialog(parent), catalogue_(catalogue), worker_(std::make_unique<BackgroundSearch>())
 {
     setObjectName(QStringLiteral("SearchForm"));
     buildWindow();
@@ -142,7 +141,7 @@ void TSearchForm::runQuery()
     for (const std::string& w : search::QueryWords(query))
         letters += w.size();
     lyricsSearched_ = letters >= search::kLyricsMinLetters;
-    const store::TClientDataSet& table = form1_.ClientDataSet2;
+    const store::TClientDataSet& table = catalogue_.ClientDataSet2;
     if (letters == 0) {
         // Nothing to search: the scan in progress is abandoned (its results, of an older
         // generation, are dropped), and the worker indexes the songs for the first word typed.

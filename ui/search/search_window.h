@@ -3,6 +3,7 @@
 
 #include "search/index.h"
 #include "search/search.h"
+#include "store/catalogue.h"
 
 #include <QAbstractListModel>
 #include <QDialog>
@@ -18,7 +19,6 @@ class TXPLabel;
 namespace ui {
 
 class BackgroundSearch;
-class TForm1;
 
 // The results as a list model: one line per song, built only for the rows on screen.
 class SearchResults : public QAbstractListModel {
@@ -40,7 +40,8 @@ class TSearchForm : public QDialog {
     Q_OBJECT
 public:
     // Created once over the main window, whose songs table it searches.
-    explicit TSearchForm(TForm1& form1, QWidget* parent = nullptr);
+    // The window reads the catalogue's songs table and nothing else of the main window.
+    explicit TSearchForm(const store::Catalogue& catalogue, QWidget* parent = nullptr);
     ~TSearchForm() override;
 
     // The song chosen when the window closed with Enter or a double click.
@@ -86,7 +87,7 @@ private:
         }
     };
 
-    TForm1& form1_;
+    const store::Catalogue& catalogue_;
     std::unique_ptr<BackgroundSearch> worker_;
     std::shared_ptr<IndexSlot> index_;
     unsigned generation_ = 0;
