@@ -17,6 +17,7 @@
 #include "rng.h"
 
 using namespace store;
+using song::Utf8ToCp1251;
 
 namespace {
 

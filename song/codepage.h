@@ -33,8 +33,9 @@ char UpperChar(char c);
 // UpperChar on every byte.
 std::string UpperText(std::string_view text);
 
-// Unicode code point of each 866 byte.
-extern const char16_t kCp866ToUnicode[256];
+// Unicode code points of the upper half of code page 866; its lower half is ASCII.
+extern const char16_t kCp866High[128];
+inline char16_t Cp866ToUnicode(unsigned char b) { return b < 0x80 ? b : kCp866High[b - 0x80]; }
 
 // 866 bytes to 1251; a character 1251 lacks becomes '?', counted in `*replaced` when given.
 std::string Cp866ToCp1251(std::string_view bytes, int* replaced = nullptr);
