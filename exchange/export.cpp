@@ -2,8 +2,10 @@
 
 #include "exchange/chordpro.h"
 #include "store/codepage.h"
+#include "store/datapacket.h"
 #include "store/dataset.h"
 
+#include <filesystem>
 #include <set>
 
 namespace exchange {
@@ -52,6 +54,18 @@ std::vector<std::string> SongFileNames(const std::vector<maint::SongValues>& son
         names.push_back(name);
     }
     return names;
+}
+
+void ExportSong(const std::string& path, const maint::SongValues& song, SongFormat format)
+{
+    store::WriteFileAtomically(path, format == SongFormat::Text ? TextFileBytes(song.text) : ChordProFileBytes(song));
+}
+
+void ExportSongs(const std::string& folder, const std::vector<maint::SongValues>& songs, SongFormat format)
+{
+    const std::vector<std::string> names = SongFileNames(songs, format == SongFormat::Text ? ".txt" : ".cho");
+    for (size_t i = 0; i < songs.size(); ++i)
+        ExportSong((std::filesystem::path(folder) / names[i]).string(), songs[i], format);
 }
 
 } // namespace exchange

@@ -34,10 +34,8 @@ void TForm2::Export1Click()
     maint::SongValues song{form1_.CurrentGroup, FromQ(windowTitle()), songs.FieldByName("Alboom").AsString(),
                            songs.FieldByName("Style").AsString(), songs.FieldByName("Year").AsString(),
                            FromQ(MemoText(*Memo1))};
-    const std::string bytes = text ? exchange::TextFileBytes(song.text) : exchange::ChordProFileBytes(song);
-    const SaveOutcome outcome = WriteFileBeside(path, bytes);
-    if (outcome != SaveOutcome::Saved)
-        prompts().Error(this, SaveFailureText(outcome, path));
+    const exchange::SongFormat format = text ? exchange::SongFormat::Text : exchange::SongFormat::ChordPro;
+    WriteShowingFailure(prompts(), this, [&] { exchange::ExportSong(path.toStdString(), song, format); });
 }
 
 } // namespace ui
