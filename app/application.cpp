@@ -1,6 +1,6 @@
 #include "app/application.h"
 
-#include "ui/common/fonts.h"
+#include "paint/fonts.h"
 #include "ui/dialogs/new_group_dialog.h"
 #include "ui/dialogs/song_details_dialog.h"
 #include "ui/dialogs/sorted_combo_box.h"

@@ -2,20 +2,21 @@
 
 #include "exchange/export.h"
 #include "exchange/import.h"
+#include "exchange/transpose.h"
+#include "paint/fonts.h"
+#include "paint/songbook_pdf.h"
 #include "search/search.h"
 #include "store/catalogue.h"
 #include "store/catalogue_lock.h"
 #include "song/codepage.h"
 #include "song/record.h"
-#include "song/transpose.h"
-#include "ui/common/fonts.h"
-#include "ui/common/save_file.h"
-#include "ui/exchange/songbook_pdf.h"
+#include "store/datapacket.h"
 
 #include <QGuiApplication>
 
 #include <charconv>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <map>
@@ -160,12 +161,15 @@ int import(const std::vector<std::string>& args, std::ostream& out, std::ostream
     return kFailure;
 }
 
-void writeFile(const std::string& path, const std::string& bytes)
+// Runs the writing of exported files; a file that cannot be written fails the command with the
+// writer's own text.
+void exporting(const std::function<void()>& write)
 {
-    const QString name = QString::fromStdString(path);
-    const ui::SaveOutcome outcome = ui::WriteFileBeside(name, bytes);
-    if (outcome != ui::SaveOutcome::Saved)
-        throw Failure{ui::SaveFailureText(outcome, name).toStdString()};
+    try {
+        write();
+    } catch (const store::FileWriteError& e) {
+        throw Failure{e.UserText()};
+    }
 }
 
 // The toolkit's fonts need its GUI application object; without a screen it draws offscreen.
@@ -227,16 +231,13 @@ int exportSongs(const std::vector<std::string>& args, std::ostream& out)
 
     if (*format == "pdf") {
         const std::unique_ptr<QGuiApplication> app = guiApplication();
-        const QByteArray pdf = ui::SongbookPdf(*stored, songs);
-        writeFile(*target, std::string(pdf.constData(), static_cast<size_t>(pdf.size())));
+        exporting([&] { paint::WriteSongbookPdf(*target, *stored, songs); });
         out << "Записан песенник " << quoted(*target) << ": песен " << songs.size() << ".\n";
         return kSuccess;
     }
-    auto bytes = [&format](const song::Song& s) {
-        return *format == "txt" ? exchange::TextFileBytes(s.text) : exchange::ChordProFileBytes(s);
-    };
+    const exchange::SongFormat form = *format == "txt" ? exchange::SongFormat::Text : exchange::SongFormat::ChordPro;
     if (a.option("--song")) {
-        writeFile(*target, bytes(songs.front()));
+        exporting([&] { exchange::ExportSong(*target, songs.front(), form); });
         out << "Записан файл " << quoted(*target) << ".\n";
         return kSuccess;
     }
@@ -244,9 +245,7 @@ int exportSongs(const std::vector<std::string>& args, std::ostream& out)
     fs::create_directories(*target, ec);
     if (!fs::is_directory(*target, ec))
         throw Failure{"не удалось создать папку " + quoted(*target) + "."};
-    const std::vector<std::string> names = exchange::SongFileNames(songs, std::string(*format == "txt" ? song::kTextExtension : song::kChordProExtension));
-    for (size_t i = 0; i < songs.size(); ++i)
-        writeFile((fs::path(*target) / names[i]).string(), bytes(songs[i]));
+    exporting([&] { exchange::ExportSongs(*target, songs, form); });
     out << "Записано файлов: " << songs.size() << " в папку " << quoted(*target) << ".\n";
     return kSuccess;
 }
@@ -268,22 +267,6 @@ int searchSongs(const std::vector<std::string>& args, std::ostream& out, std::os
     return kSuccess;
 }
 
-// Splits text after each line break, keeping the breaks.
-std::vector<std::string> linesWithBreaks(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            lines.push_back(text.substr(start, i + 1 - start));
-            start = i + 1;
-        }
-    }
-    if (start < text.size())
-        lines.push_back(text.substr(start));
-    return lines;
-}
-
 int transpose(const std::vector<std::string>& args, std::istream& in, std::ostream& out)
 {
     const Arguments a = parse(args, 1, {});
@@ -298,18 +281,7 @@ int transpose(const std::vector<std::string>& args, std::istream& in, std::ostre
         throw WrongUse{"transpose: ШАГИ — целое число полутонов, например 2 или -3"};
 
     const std::string input(std::istreambuf_iterator<char>(in), {});
-    // Line by line in 1251; a line the code page cannot hold whole keeps its own bytes unless
-    // the move changes it.
-    const std::vector<std::string> original = linesWithBreaks(input);
-    std::string text;
-    for (const std::string& line : original)
-        text += fromUtf8(line);
-    const std::vector<std::string> moved = linesWithBreaks(song::Transpose(text, semitones));
-    const std::vector<std::string> before = linesWithBreaks(text);
-    for (size_t i = 0; i < moved.size(); ++i) {
-        const bool kept = i < before.size() && i < original.size() && moved[i] == before[i];
-        out << (kept ? original[i] : toUtf8(moved[i]));
-    }
+    out << exchange::TransposeText(input, semitones);
     return kSuccess;
 }
 

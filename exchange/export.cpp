@@ -4,8 +4,10 @@
 #include "song/codepage.h"
 #include "song/record.h"
 #include "store/catalogue.h"
+#include "store/datapacket.h"
 #include "store/dataset.h"
 
+#include <filesystem>
 #include <set>
 
 namespace exchange {
@@ -41,6 +43,18 @@ std::vector<std::string> SongFileNames(const std::vector<song::Song>& songs, con
         names.push_back(name);
     }
     return names;
+}
+
+void ExportSong(const std::string& path, const song::Song& song, SongFormat format)
+{
+    store::WriteFileAtomically(path, format == SongFormat::Text ? TextFileBytes(song.text) : ChordProFileBytes(song));
+}
+
+void ExportSongs(const std::string& folder, const std::vector<song::Song>& songs, SongFormat format)
+{
+    const std::vector<std::string> names = SongFileNames(songs, format == SongFormat::Text ? ".txt" : ".cho");
+    for (size_t i = 0; i < songs.size(); ++i)
+        ExportSong((std::filesystem::path(folder) / names[i]).string(), songs[i], format);
 }
 
 } // namespace exchange

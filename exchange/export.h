@@ -26,4 +26,15 @@ std::vector<song::Song> GroupSongs(store::TClientDataSet& songs, const std::stri
 // file name cannot hold made "_", and " (2)", " (3)" ... after a name already given.
 std::vector<std::string> SongFileNames(const std::vector<song::Song>& songs, const std::string& extension);
 
+// The forms a song is exported in.
+enum class SongFormat { Text, ChordPro };
+
+// Writes the song to `path` in `format` through the store's atomic writer. Throws
+// store::FileWriteError.
+void ExportSong(const std::string& path, const song::Song& song, SongFormat format);
+
+// Writes the songs into the existing `folder`, one file each, named by SongFileNames (".txt" or
+// ".cho"); stops at the first file that fails, throwing its store::FileWriteError.
+void ExportSongs(const std::string& folder, const std::vector<song::Song>& songs, SongFormat format);
+
 } // namespace exchange

@@ -59,7 +59,7 @@ bool isTab(std::string_view line)
         else if (!isDigit(c) && std::string_view("|:hpbrsx/\\~()^.* ").find(ch) == std::string_view::npos)
             return false;
     }
-    return dashes >= 4 && dashes * 5 >= t.size() * 2;
+    return dashes >= 6 && dashes * 5 >= t.size() * 2;
 }
 
 bool isEmpty(std::string_view line)

@@ -797,8 +797,9 @@ std::string fileToReplace(const std::string& path)
         return path;
     char* resolved = ::realpath(path.c_str(), nullptr);
     if (!resolved)
-        throw EngineError("Cannot write file \"" + path + "\": it is a link to \"" + linkTarget(path)
-                          + "\", which does not exist");
+        throw FileWriteError("Cannot write file \"" + path + "\": it is a link to \"" + linkTarget(path)
+                                 + "\", which does not exist",
+                             WriteFailure::NotCreated, path);
     std::string target(resolved);
     std::free(resolved);
     return target;
@@ -863,12 +864,12 @@ public:
         struct stat st;
         const bool exists = ::stat(target_.c_str(), &st) == 0;
         if (exists && !S_ISREG(st.st_mode))
-            throw EngineError("Cannot write file \"" + path_ + "\": not a regular file");
+            throw FileWriteError("Cannot write file \"" + path_ + "\": not a regular file", WriteFailure::NotCreated, path_);
         if (exists && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
-            throw EngineError(systemError("Cannot create file", path_, errno));
+            failCreating(errno);
         fd_ = mkstemp(tmp_.data());
         if (fd_ < 0)
-            throw EngineError(systemError("Cannot create file", path_, errno));
+            failCreating(errno);
         if (exists) {
             // Owner where the user may (root), else the group where the user is in it; the mode
             // last, since a change of owner clears set-id bits.
@@ -936,7 +937,7 @@ public:
         if (::close(fd) != 0) {
             const int err = errno;
             ::unlink(tmp_.c_str());
-            throw EngineError(systemError("Cannot write file", path_, err));
+            fail(err);
         }
         // The replaced file stays held over the rename so that freeing it happens on a helper
         // and the save returns as soon as the new file is in place.
@@ -946,7 +947,7 @@ public:
             ::unlink(tmp_.c_str());
             if (replaced >= 0)
                 ::close(replaced);
-            throw EngineError(systemError("Cannot write file", path_, err));
+            fail(err);
         }
         if (replaced >= 0)
             release(replaced);
@@ -961,7 +962,14 @@ public:
     }
 
 private:
-    [[noreturn]] void fail(int err) { throw EngineError(systemError("Cannot write file", path_, err)); }
+    [[noreturn]] void failCreating(int err)
+    {
+        throw FileWriteError(systemError("Cannot create file", path_, err), WriteFailure::NotCreated, path_);
+    }
+    [[noreturn]] void fail(int err)
+    {
+        throw FileWriteError(systemError("Cannot write file", path_, err), WriteFailure::NotWritten, path_);
+    }
     void finishEarlySync()
     {
         if (earlySync_.joinable())
@@ -1103,6 +1111,17 @@ void WriteDataPacketFile(const std::string& path, const std::vector<FieldDef>& f
     }
     file.write(kFooter, sizeof kFooter - 1);
     file.commit();
+}
+
+FileWriteError::FileWriteError(const std::string& message, WriteFailure failure, std::string path)
+    : EngineError(message), failure_(failure), path_(std::move(path))
+{
+}
+
+std::string FileWriteError::UserText() const
+{
+    const char* what = failure_ == WriteFailure::NotCreated ? "Не удалось создать файл" : "Не удалось записать файл";
+    return std::string(what) + " \"" + path_ + "\".";
 }
 
 void WriteFileAtomically(const std::string& path, const std::string& content)

@@ -38,11 +38,34 @@ void CheckRequiredFields(const std::vector<FieldDef>& fields, const std::vector<
 std::string RenderDataPacket(const std::vector<FieldDef>& fields,
                              const std::vector<const std::vector<std::string>*>& rows);
 
-// Writes fields and rows as a data-packet file, replacing `path` atomically. Throws EngineError.
+// Writes fields and rows as a data-packet file, replacing `path` atomically as WriteFileAtomically
+// does. Throws FileWriteError.
 void WriteDataPacketFile(const std::string& path, const std::vector<FieldDef>& fields,
                          const std::vector<const std::vector<std::string>*>& rows);
 
-// Replaces `path` with `content` atomically: temporary file, sync, rename. Throws EngineError.
+// What a failed file write could not do; the old file, if any, is whole either way.
+enum class WriteFailure {
+    NotCreated, // no new file could be made for the name
+    NotWritten, // the new file could not be written whole
+};
+
+// The error of a failed file write: the engine's text, and what failed for the user's message.
+class FileWriteError : public EngineError {
+public:
+    FileWriteError(const std::string& message, WriteFailure failure, std::string path);
+    WriteFailure Failure() const { return failure_; }
+    // "Не удалось создать файл "PATH"." or "Не удалось записать файл "PATH"." (UTF-8, the path as
+    // the caller named it): what the windows and the command line tell of a file they could not write.
+    std::string UserText() const;
+
+private:
+    WriteFailure failure_;
+    std::string path_;
+};
+
+// The one writer of every file the program and the command line write. Replaces `path` with
+// `content` atomically: temporary file beside it, sync, rename; a symbolic link at `path` stays a
+// link and its target is replaced. Throws FileWriteError.
 void WriteFileAtomically(const std::string& path, const std::string& content);
 
 // The two writers above return once the new file is in place; the file it replaced is freed by a

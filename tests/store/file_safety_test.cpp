@@ -7,6 +7,7 @@
 #include "store/dataset.h"
 
 #include "common/catalogue_fixture.h"
+#include "common/file_size_limit.h"
 #include "common/temp_dir.h"
 #include "common/unprivileged.h"
 
@@ -298,6 +299,51 @@ TEST(TableFiles, AFileTheUserMayNotWriteIsNotReplaced)
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(TempDir::read(path), before);
     EXPECT_EQ(filesIn(dir.dir()), 1u) << "no temporary file left";
+}
+
+// ---------------------------------------------------------------- what a failed write tells
+
+// The windows and the command line tell a user whether a file could not be made or not written
+// whole; the engine's own text stays as every other engine error's.
+TEST(AnyFile, AFailedWriteSaysWhetherTheFileCouldNotBeMadeOrNotWrittenWhole)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        std::function<void(const std::string& path)> prepare;
+        WriteFailure failure;
+        const char* userText;
+        const char* engineText; // what() starts with it, the path quoted after it
+    };
+    const Case cases[] = {
+        {"a missing folder", "missing/x.txt", [](const std::string&) {}, WriteFailure::NotCreated,
+         "Не удалось создать файл", "Cannot create file"},
+        {"a folder by the name", "x", [](const std::string& p) { fs::create_directory(p); }, WriteFailure::NotCreated,
+         "Не удалось создать файл", "Cannot write file"},
+        {"a link to a missing file", "x.cho", [](const std::string& p) { fs::create_symlink("gone/x.cho", p); },
+         WriteFailure::NotCreated, "Не удалось создать файл", "Cannot write file"},
+        {"a disk that fills midway", "x.pdf", [](const std::string& p) { TempDir::write(p, "old"); },
+         WriteFailure::NotWritten, "Не удалось записать файл", "Cannot write file"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string path = dir.file(c.file);
+        c.prepare(path);
+        const size_t files = filesIn(dir.dir());
+        try {
+            const FileSizeLimit limit(100);
+            WriteFileAtomically(path, std::string(1000, 'x'));
+            ADD_FAILURE() << c.name << ": written";
+        } catch (const FileWriteError& e) {
+            EXPECT_EQ(e.Failure(), c.failure) << c.name;
+            EXPECT_EQ(e.UserText(), std::string(c.userText) + " \"" + path + "\".") << c.name;
+            EXPECT_EQ(std::string(e.what()).rfind(std::string(c.engineText) + " \"" + path + "\": ", 0), 0u)
+                << c.name << ": " << e.what();
+        }
+        EXPECT_EQ(filesIn(dir.dir()), files) << c.name << ": nothing left beside";
+        if (fs::is_regular_file(path))
+            EXPECT_EQ(TempDir::read(path), "old") << c.name;
+    }
 }
 
 // ---------------------------------------------------------------- freeing replaced files

@@ -1,15 +1,10 @@
-// The fonts the windows name, mapped to free look-alikes so the windows look the same on every machine.
+// The windows' fonts: the look-alikes of the named fonts (from paint/) and their pixel sizes.
 #pragma once
+
+#include "paint/fonts.h"
 
 #include <QFont>
 #include <QString>
-#include <QStringList>
-
-// Maps "Century Gothic", "MS Sans Serif" and "Courier New" to installed free fonts; call once at start.
-void installFontSubstitutes();
-
-// The free families tried, in order, for one of the named fonts (empty for any other name).
-QStringList fontSubstitutesFor(const QString& family);
 
 // A font whose character height (the em size) is the given number of pixels, as the windows lay it out.
 QFont pixelFont(const QString& family, int pixelHeight, bool bold = false);

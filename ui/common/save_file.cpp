@@ -1,35 +1,19 @@
 #include "ui/common/save_file.h"
 
-#include <QSaveFile>
+#include "store/datapacket.h"
+#include "ui/common/prompts.h"
 
 namespace ui {
 
-SaveOutcome WriteFileBeside(const QString& path, const std::string& bytes)
+bool WriteShowingFailure(Prompts& prompts, QWidget* window, const std::function<void()>& write)
 {
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    // Unbuffered, so a short write shows in write() rather than in a flush that commit() may not heed.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return SaveOutcome::NotCreated;
-    const bool written = file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
-    if (!written || !file.flush() || !file.commit()) {
-        file.cancelWriting();
-        return SaveOutcome::NotWritten;
+    try {
+        write();
+        return true;
+    } catch (const store::FileWriteError& e) {
+        prompts.Error(window, QString::fromStdString(e.UserText()));
+        return false;
     }
-    return SaveOutcome::Saved;
-}
-
-QString SaveFailureText(SaveOutcome outcome, const QString& path)
-{
-    switch (outcome) {
-    case SaveOutcome::Saved:
-        return {};
-    case SaveOutcome::NotCreated:
-        return QStringLiteral("Не удалось создать файл \"%1\".").arg(path);
-    case SaveOutcome::NotWritten:
-        return QStringLiteral("Не удалось записать файл \"%1\".").arg(path);
-    }
-    return {};
 }
 
 } // namespace ui

@@ -1,20 +1,18 @@
 #pragma once
-// Writing a whole file the safe way: beside the target, then renamed over it.
+// The windows' side of writing a file: the core's atomic writer writes it, a failure is told in a box.
 
-#include <QString>
+#include <functional>
 
-#include <string>
+class QWidget;
 
 namespace ui {
 
-enum class SaveOutcome { Saved, NotCreated, NotWritten };
+class Prompts;
 
-// Writes `bytes` to a temporary file beside `path` and renames it over `path`, so a failed write
-// leaves an old file whole. Where no file can be made beside it (a folder without write
-// permission) an existing file is written in place instead.
-SaveOutcome WriteFileBeside(const QString& path, const std::string& bytes);
-
-// "Не удалось создать файл "PATH"." or "Не удалось записать файл "PATH"."; empty when saved.
-QString SaveFailureText(SaveOutcome outcome, const QString& path);
+// Runs `write`, which writes files through the core's atomic writer (store::WriteFileAtomically and
+// the exports over it). A file it could not write is told in an error box over `window` in the
+// writer's words, "Не удалось создать файл "PATH"." or "Не удалось записать файл "PATH".".
+// False when a write failed; any other engine error passes on.
+bool WriteShowingFailure(Prompts& prompts, QWidget* window, const std::function<void()>& write);
 
 } // namespace ui

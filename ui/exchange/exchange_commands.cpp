@@ -2,12 +2,12 @@
 
 #include "exchange/export.h"
 #include "exchange/import.h"
+#include "paint/songbook_pdf.h"
 #include "song/record.h"
 #include "ui/common/cp1251.h"
 #include "ui/common/menu_command.h"
 #include "ui/common/prompts.h"
 #include "ui/common/save_file.h"
-#include "ui/exchange/songbook_pdf.h"
 #include "ui/main/main_window.h"
 #include "ui/maintenance/window_parts.h"
 
@@ -125,10 +125,9 @@ void ExportGroupPdf(TForm1& form1)
         return;
     if (!path->endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         *path += QStringLiteral(".pdf");
-    const QByteArray pdf = SongbookPdf(form1.CurrentGroup, currentGroupSongs(form1));
-    const SaveOutcome outcome = WriteFileBeside(*path, std::string(pdf.constData(), static_cast<size_t>(pdf.size())));
-    if (outcome != SaveOutcome::Saved)
-        form1.prompts().Error(&form1, SaveFailureText(outcome, *path));
+    const std::vector<song::Song> songs = currentGroupSongs(form1);
+    WriteShowingFailure(form1.prompts(), &form1,
+                        [&] { paint::WriteSongbookPdf(ToFileName(*path), form1.CurrentGroup, songs); });
 }
 
 void ExportGroupChordPro(TForm1& form1)
@@ -140,16 +139,10 @@ void ExportGroupChordPro(TForm1& form1)
     if (!folder)
         return;
     const std::vector<song::Song> songs = currentGroupSongs(form1);
-    const std::vector<std::string> names = exchange::SongFileNames(songs, std::string(song::kChordProExtension));
-    const QDir dir(*folder);
-    for (size_t i = 0; i < songs.size(); ++i) {
-        const QString path = dir.filePath(QString::fromStdString(names[i]));
-        const SaveOutcome outcome = WriteFileBeside(path, exchange::ChordProFileBytes(songs[i]));
-        if (outcome != SaveOutcome::Saved) {
-            form1.prompts().Error(&form1, SaveFailureText(outcome, path));
-            return;
-        }
-    }
+    if (!WriteShowingFailure(form1.prompts(), &form1, [&] {
+            exchange::ExportSongs(ToFileName(*folder), songs, exchange::SongFormat::ChordPro);
+        }))
+        return;
     form1.prompts().Information(&form1, QStringLiteral("Записано файлов: %1 в папку «%2».")
                                             .arg(songs.size())
                                             .arg(QDir::toNativeSeparators(*folder)));

@@ -2,6 +2,7 @@
 
 #include "song/codepage.h"
 #include "song/record.h"
+#include "store/datapacket.h"
 #include "ui/common/cp1251.h"
 #include "ui/common/fonts.h"
 #include "ui/common/list_box.h"
@@ -344,9 +345,8 @@ void TForm2::N6Click()
         return;
     const QString path = withTxtExtension(*chosen);
     // Written beside the target and renamed over it, so a failed write leaves the old file whole.
-    const SaveOutcome outcome = WriteFileBeside(path, FromQ(MemoText(*Memo1)));
-    if (outcome != SaveOutcome::Saved)
-        prompts().Error(this, SaveFailureText(outcome, path));
+    WriteShowingFailure(prompts(), this,
+                        [&] { store::WriteFileAtomically(path.toStdString(), FromQ(MemoText(*Memo1))); });
 }
 
 void TForm2::N7Click()

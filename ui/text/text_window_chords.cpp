@@ -2,8 +2,7 @@
 
 #include "ui/text/text_window.h"
 
-#include "song/transpose.h"
-#include "ui/common/cp1251.h"
+#include "exchange/transpose.h"
 #include "ui/common/menu_command.h"
 #include "ui/common/status_bar.h"
 
@@ -32,15 +31,7 @@ QString memoRawText(const QPlainTextEdit& memo)
 // that code page 1251 lacks (typed in edit state) survives.
 QString transposed(const QString& text, int semitones)
 {
-    const std::string moved = song::Transpose(FromQ(text), semitones);
-    const QStringList before = text.split(QLatin1Char('\n'));
-    QStringList after = ToQ(moved).split(QLatin1Char('\n'));
-    if (after.size() != before.size())
-        return ToQ(moved);
-    for (qsizetype i = 0; i < before.size(); ++i)
-        if (FromQ(before[i]) == FromQ(after[i]))
-            after[i] = before[i];
-    return after.join(QLatin1Char('\n'));
+    return QString::fromStdString(exchange::TransposeText(text.toStdString(), semitones));
 }
 
 // "Тон: +2", "Тон: −1" (a true minus sign: the panel is screen text, not song text), nothing at 0.

@@ -36,10 +36,8 @@ void TForm2::Export1Click()
     song.group = form1_.CurrentGroup;
     song.title = FromQ(windowTitle());
     song.text = FromQ(MemoText(*Memo1));
-    const std::string bytes = text ? exchange::TextFileBytes(song.text) : exchange::ChordProFileBytes(song);
-    const SaveOutcome outcome = WriteFileBeside(path, bytes);
-    if (outcome != SaveOutcome::Saved)
-        prompts().Error(this, SaveFailureText(outcome, path));
+    const exchange::SongFormat format = text ? exchange::SongFormat::Text : exchange::SongFormat::ChordPro;
+    WriteShowingFailure(prompts(), this, [&] { exchange::ExportSong(path.toStdString(), song, format); });
 }
 
 } // namespace ui

@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
-namespace ui {
+namespace paint {
 
 // The songbook of `group` (1251 text) as PDF bytes: A4, the text window's monospaced font at
 // 10 points, chord lines and titles bold, page numbers centred under every page but the first.
 // Needs the application object of the toolkit's GUI.
 QByteArray SongbookPdf(const std::string& group, const std::vector<song::Song>& songs);
 
-} // namespace ui
+// The songbook written to `path` through the store's atomic writer. Throws store::FileWriteError.
+void WriteSongbookPdf(const std::string& path, const std::string& group, const std::vector<song::Song>& songs);
+
+} // namespace paint

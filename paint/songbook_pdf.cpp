@@ -1,7 +1,8 @@
-#include "ui/exchange/songbook_pdf.h"
+#include "paint/songbook_pdf.h"
 
 #include "exchange/songbook.h"
-#include "ui/common/cp1251.h"
+#include "song/codepage.h"
+#include "store/datapacket.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -11,9 +12,12 @@
 
 #include <algorithm>
 
-namespace ui {
+namespace paint {
 
 namespace {
+
+// 1251 bytes as the painter's text.
+QString fromCp1251(std::string_view bytes) { return QString::fromStdString(song::Cp1251ToUtf8(bytes)); }
 
 QFont monospaced(int points, bool bold)
 {
@@ -37,7 +41,7 @@ QByteArray SongbookPdf(const std::string& group, const std::vector<song::Song>& 
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageMargins(QMarginsF(20, 15, 15, 15), QPageLayout::Millimeter);
         writer.setResolution(300);
-        writer.setTitle(ToQ(group));
+        writer.setTitle(fromCp1251(group));
         writer.setCreator(QStringLiteral("Strumbook"));
 
         const QFont plain = monospaced(10, false);
@@ -63,7 +67,7 @@ QByteArray SongbookPdf(const std::string& group, const std::vector<song::Song>& 
             first = false;
             if (page.kind == exchange::SongbookPage::Kind::Title) {
                 p.setFont(monospaced(24, true));
-                const QString name = page.lines.empty() ? QString() : ToQ(page.lines.front().text);
+                const QString name = page.lines.empty() ? QString() : fromCp1251(page.lines.front().text);
                 p.drawText(area.adjusted(0, area.height() / 4, 0, 0), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
                            name);
                 continue;
@@ -72,7 +76,7 @@ QByteArray SongbookPdf(const std::string& group, const std::vector<song::Song>& 
             for (const exchange::SongbookLine& l : page.lines) {
                 using Kind = exchange::SongbookLine::Kind;
                 p.setFont(l.kind == Kind::Heading || l.kind == Kind::Chords ? bold : plain);
-                p.drawText(QPointF(0, y), ToQ(l.text));
+                p.drawText(QPointF(0, y), fromCp1251(l.text));
                 y += line;
             }
             p.setFont(plain);
@@ -83,4 +87,10 @@ QByteArray SongbookPdf(const std::string& group, const std::vector<song::Song>& 
     return bytes;
 }
 
-} // namespace ui
+void WriteSongbookPdf(const std::string& path, const std::string& group, const std::vector<song::Song>& songs)
+{
+    const QByteArray pdf = SongbookPdf(group, songs);
+    store::WriteFileAtomically(path, std::string(pdf.constData(), static_cast<size_t>(pdf.size())));
+}
+
+} // namespace paint
