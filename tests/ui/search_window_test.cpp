@@ -196,11 +196,22 @@ TEST(SearchOrder, AgreesWithTheMainListsCollation)
             s += pool[pick(rng)];
         return s;
     };
+    ui::TListBox list;
+    std::vector<std::string> added;
     for (int i = 0; i < 20000; ++i) {
         const QString a = name(), b = name();
         ASSERT_EQ(order::ListLess(ui::FromQ(a), ui::FromQ(b)), ui::TListBox::Less(a, b))
             << "\"" << a.toStdString() << "\" vs \"" << b.toStdString() << "\"";
+        if (i < 1500) {
+            list.Add(a); // each at its place, one by one
+            added.push_back(ui::FromQ(a));
+        }
     }
+    std::stable_sort(added.begin(), added.end(), [](const std::string& a, const std::string& b) { return order::ListLess(a, b); });
+    QStringList byCore;
+    for (const std::string& a : added)
+        byCore << ui::ToQ(a);
+    EXPECT_EQ(list.Items(), byCore);
 }
 
 // The same over every character a title can hold: all names of one and of two of them, and
