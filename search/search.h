@@ -1,5 +1,9 @@
 #pragma once
 // Finding songs by the words of their title, group and lyrics, across the whole catalogue.
+// search/ has two parts: the matching (fold.h: which bytes make words and how letters fold;
+// match.h: a query word against one song's names and lyrics; this header: the queries and their
+// results) and the index (index.h), which lays the songs out once in the list's order (order/)
+// and scans them for each query.
 //
 // Find reads the records as they are in memory at the moment of the query, so new, edited,
 // deleted and installed songs are found (or no longer found) at once. For one query after another
@@ -10,7 +14,6 @@
 
 #include <atomic>
 #include <cstddef>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -68,26 +71,5 @@ std::vector<Hit> Find(const store::TClientDataSet& songs, std::string_view query
 // A result as the window and the command line show it: "ГРУППА - НАЗВАНИЕ", then for a lyrics
 // hit " — " and the line.
 std::string HitText(const Hit& hit);
-
-// The main list's order of two names: case-insensitive, punctuation before digits before Latin
-// before Cyrillic, ё beside е; names that order alike fall back to their characters' code points.
-bool ListLess(std::string_view a, std::string_view b);
-
-// A name's sort key: keys compare (as strings, bytewise) exactly as ListLess orders their names,
-// and are equal only for equal names. Sorting many names by keys made once is far cheaper than
-// collating at every comparison.
-std::string ListKey(std::string_view name);
-// ListKey appended to `out`, for keys kept side by side in one buffer.
-void AppendListKey(std::string_view name, std::string& out);
-// The longest key of a name of `size` bytes.
-constexpr std::size_t ListKeyBound(std::size_t size) { return 8 * size + 1; }
-// The key's first level alone, about a quarter of it: where two names' first levels differ they
-// order as the names do; where they are equal, ListLess (or the full key) decides.
-void AppendListPrimaryKey(std::string_view name, std::string& out);
-
-// The main list's order of `count` names: each index once, so that nameAt(order[0]),
-// nameAt(order[1]), ... ascend by ListLess (equal names by index). nameAt is called from two
-// threads for a long list and must give each name unchanged until this returns.
-std::vector<int> ListOrder(int count, const std::function<std::string_view(int)>& nameAt);
 
 } // namespace search

@@ -12,6 +12,7 @@
 // Writes the catalogue into <folder> first unless it already holds one made with the same sizes.
 // Exits non-zero when the window's list ever differs from the plain list.
 
+#include "order/order.h"
 #include "store/catalogue.h"
 #include "song/codepage.h"
 #include "store/dataset.h"
@@ -21,7 +22,6 @@
 #include "ui/main/main_window.h"
 
 #include <QApplication>
-#include <QCollator>
 #include <QListView>
 #include <QStringListModel>
 
@@ -30,7 +30,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <numeric>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -153,15 +152,14 @@ struct YesPrompts : ui::QtPrompts {
     ui::Answer Message(QWidget*, ui::MessageKind, const QString&, ui::MessageButtons) override { return ui::Answer::Ok; }
 };
 
-// The floor: the least a Qt program does to show these titles sorted with this collation.
+// The floor: the least a Qt program does to show these titles in the list's collation (the
+// program's one, order/'s, over the titles' 1251 bytes).
 struct PlainList {
-    QCollator collator{QLocale(QLocale::English, QLocale::UnitedStates)};
     QStringListModel model;
     QListView view;
 
     explicit PlainList(const QFont& font)
     {
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
         view.setUniformItemSizes(true);
         view.setModel(&model);
         view.setFont(font);
@@ -170,19 +168,15 @@ struct PlainList {
     }
     void show(const QStringList& texts)
     {
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(static_cast<size_t>(texts.size()));
+        std::vector<std::string> bytes;
+        bytes.reserve(static_cast<size_t>(texts.size()));
         for (const QString& s : texts)
-            keys.push_back(collator.sortKey(s));
-        std::vector<int> order(keys.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::sort(order.begin(), order.end(), [&](int a, int b) {
-            const int c = keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]);
-            return c != 0 ? c < 0 : texts[a] < texts[b];
-        });
+            bytes.push_back(ui::FromQ(s));
+        const std::vector<int> ranked = order::ListOrder(static_cast<int>(bytes.size()),
+                                                         [&](int i) -> std::string_view { return bytes[static_cast<size_t>(i)]; });
         QStringList sorted;
         sorted.reserve(texts.size());
-        for (int i : order)
+        for (int i : ranked)
             sorted.append(texts[i]);
         model.setStringList(sorted);
     }

@@ -266,17 +266,4 @@ TEST(FindInTable, SeesEveryRecordAndEveryChangeAtOnce)
     EXPECT_EQ(found("дорога"), (Texts{"ВЕТЕР - ДОРОГА НАЗАД", "МОРЕ - ДОРОГА ДОМОЙ"}));
 }
 
-TEST(ListLess, OrdersAsTheMainList)
-{
-    // Each name orders before the next.
-    const Texts names = {
-        "", " ", "-", "...", "…a", "(x)", "0", "10", "9", "A", "a", "a b", "a-b", "ab", "Abba", "abba", "Abc",
-        "No", "№1", "Z", "zz", "А", "а", "Аб", "Е", "е", "Елка", "Ёлка", "ёлка", "Елкб", "ель", "Ж", "Я", "яя",
-    };
-    for (size_t i = 0; i + 1 < names.size(); ++i) {
-        EXPECT_TRUE(search::ListLess(cp(names[i]), cp(names[i + 1]))) << names[i] << " < " << names[i + 1];
-        EXPECT_FALSE(search::ListLess(cp(names[i + 1]), cp(names[i]))) << names[i + 1] << " !< " << names[i];
-    }
-}
-
 } // namespace

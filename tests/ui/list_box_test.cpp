@@ -54,3 +54,20 @@ TEST(SortedList, RefillsOfBigListsShowTheirOwnItemsSorted)
         ASSERT_EQ(list.Items(), expected(items)) << items.size();
     }
 }
+
+// Texts that differ only in characters code page 1251 lacks sort alike in it: a list filled at
+// once, one filled item by item and the removal of each agree on one order for them.
+TEST(SortedList, TextsAlikeInTheCodePageKeepOneOrder)
+{
+    const QStringList items = Utf8List({"x中", "Ёж", "x?", "X日", "x日", "ёж", "x😀", "X?", "x中", "x"});
+    ui::TListBox all;
+    all.Assign(items);
+    ui::TListBox oneByOne;
+    for (const QString& s : items)
+        oneByOne.Add(s);
+    EXPECT_EQ(all.Items(), oneByOne.Items());
+    EXPECT_EQ(all.Items().first(), QStringLiteral("x"));
+    for (const QString& s : items)
+        EXPECT_TRUE(all.Remove(s)) << s.toStdString();
+    EXPECT_EQ(all.Count(), 0);
+}

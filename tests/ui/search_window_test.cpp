@@ -1,7 +1,8 @@
 // The search window over the main window: the menu item, typing, the count, going to a song.
 #include "controls/xpedit.h"
 #include "controls/xplabel.h"
-#include "search/search.h"
+#include "order/order.h"
+#include "ui/common/list_box.h"
 #include "ui/search/search_window.h"
 
 #include "dialogs_fixture.h"
@@ -182,7 +183,8 @@ TEST_F(SearchWindow, CtrlEnterOpensTheSongsTextWindow)
     EXPECT_EQ(form1->SongInfo().first(), U("ВОЛНА"));
 }
 
-// The core orders results as the main list orders its items.
+// The core orders results as the main list orders its items: the list compares its texts with
+// the core's one collation, through their 1251 bytes.
 TEST(SearchOrder, AgreesWithTheMainListsCollation)
 {
     const QString pool = U(" -.,!()'…№™09aAzZбБеЕёЁжЖяЯіІїЇ");
@@ -194,15 +196,26 @@ TEST(SearchOrder, AgreesWithTheMainListsCollation)
             s += pool[pick(rng)];
         return s;
     };
+    ui::TListBox list;
+    std::vector<std::string> added;
     for (int i = 0; i < 20000; ++i) {
         const QString a = name(), b = name();
-        ASSERT_EQ(search::ListLess(ui::FromQ(a), ui::FromQ(b)), ui::TListBox::Less(a, b))
+        ASSERT_EQ(order::ListLess(ui::FromQ(a), ui::FromQ(b)), ui::TListBox::Less(a, b))
             << "\"" << a.toStdString() << "\" vs \"" << b.toStdString() << "\"";
+        if (i < 1500) {
+            list.Add(a); // each at its place, one by one
+            added.push_back(ui::FromQ(a));
+        }
     }
+    std::stable_sort(added.begin(), added.end(), [](const std::string& a, const std::string& b) { return order::ListLess(a, b); });
+    QStringList byCore;
+    for (const std::string& a : added)
+        byCore << ui::ToQ(a);
+    EXPECT_EQ(list.Items(), byCore);
 }
 
 // The same over every character a title can hold: all names of one and of two of them, and
-// longer ones, sorted both ways.
+// longer ones, sorted by the core and by the list, compared and as the list sorts its items.
 TEST(SearchOrder, AgreesWithTheMainListsCollationOverTheWholeCodePage)
 {
     std::vector<std::string> names;
@@ -220,15 +233,21 @@ TEST(SearchOrder, AgreesWithTheMainListsCollationOverTheWholeCodePage)
         names.push_back(s);
     }
     std::vector<std::string> byCore = names;
-    std::sort(byCore.begin(), byCore.end(), [](const std::string& a, const std::string& b) { return search::ListLess(a, b); });
+    std::sort(byCore.begin(), byCore.end(), [](const std::string& a, const std::string& b) { return order::ListLess(a, b); });
     std::vector<QString> byList;
     for (const std::string& n : names)
         byList.push_back(ui::ToQ(n));
+    ui::TListBox list;
+    list.Assign(QStringList(byList.begin(), byList.end()));
+    const QStringList shown = list.Items();
     std::sort(byList.begin(), byList.end(), &ui::TListBox::Less);
     ASSERT_EQ(byCore.size(), byList.size());
-    for (size_t i = 0; i < byCore.size(); ++i)
+    ASSERT_EQ(byCore.size(), static_cast<size_t>(shown.size()));
+    for (size_t i = 0; i < byCore.size(); ++i) {
         ASSERT_EQ(ui::ToQ(byCore[i]), byList[i]) << "at " << i << ": " << ui::ToQ(byCore[i]).toStdString() << " / "
                                                  << byList[i].toStdString();
+        ASSERT_EQ(ui::ToQ(byCore[i]), shown[static_cast<qsizetype>(i)]) << "at " << i;
+    }
 }
 
 } // namespace

@@ -17,6 +17,12 @@ std::string FromQ(const QString& text)
 {
     std::string out;
     out.reserve(static_cast<size_t>(text.size()));
+    AppendFromQ(text, out);
+    return out;
+}
+
+void AppendFromQ(const QString& text, std::string& out)
+{
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
@@ -27,7 +33,6 @@ std::string FromQ(const QString& text)
         const int b = song::UnicodeToCp1251(c.unicode());
         out.push_back(b < 0 ? '?' : static_cast<char>(b));
     }
-    return out;
 }
 
 } // namespace ui

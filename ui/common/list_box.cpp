@@ -1,86 +1,57 @@
 #include "ui/common/list_box.h"
 
+#include "order/order.h"
+#include "ui/common/cp1251.h"
+
 #include <QAbstractListModel>
-#include <QCollator>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 
 #include <algorithm>
-#include <numeric>
-#include <thread>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace ui {
 
 namespace {
 
-QCollator makeCollator()
-{
-    // The common order of scripts (Latin before Cyrillic), each in its own alphabet, ё beside е.
-    QCollator col(QLocale(QLocale::English, QLocale::UnitedStates));
-    col.setCaseSensitivity(Qt::CaseInsensitive);
-    return col;
-}
-
-const QCollator& collator()
-{
-    static const QCollator c = makeCollator();
-    return c;
-}
-
-// Items [lo, hi) of `texts` in the list's order, as indices, with their collation keys (one key
-// per item, not one collation per comparison).
-struct SortedRun {
-    std::vector<QCollatorSortKey> keys; // keys[i - lo] belongs to texts[i]
-    std::vector<int> order;
-};
-
-SortedRun sortRun(const QCollator& col, const QStringList& texts, int lo, int hi)
-{
-    SortedRun run;
-    run.keys.reserve(static_cast<size_t>(hi - lo));
-    for (int i = lo; i < hi; ++i)
-        run.keys.push_back(col.sortKey(texts[i]));
-    run.order.resize(static_cast<size_t>(hi - lo));
-    std::iota(run.order.begin(), run.order.end(), lo);
-    std::sort(run.order.begin(), run.order.end(), [&](int a, int b) {
-        const int c = run.keys[static_cast<size_t>(a - lo)].compare(run.keys[static_cast<size_t>(b - lo)]);
-        if (c != 0)
-            return c < 0;
-        return texts[a] < texts[b]; // a stable tie-break for texts the collation finds equal
-    });
-    return run;
-}
-
+// The texts in the list's order: sorted by their 1251 bytes with the core's one sorter, the
+// order every list of the program shows.
 QStringList sorted(const QStringList& texts)
 {
     const int n = static_cast<int>(texts.size());
+    std::string bytes;
+    std::vector<size_t> at(static_cast<size_t>(n) + 1);
+    qsizetype length = 0;
+    for (const QString& t : texts)
+        length += t.size();
+    bytes.reserve(static_cast<size_t>(length));
+    for (int i = 0; i < n; ++i) {
+        at[static_cast<size_t>(i)] = bytes.size();
+        AppendFromQ(texts[i], bytes);
+    }
+    at[static_cast<size_t>(n)] = bytes.size();
+    const auto nameAt = [&](int i) {
+        const size_t from = at[static_cast<size_t>(i)];
+        return std::string_view(bytes).substr(from, at[static_cast<size_t>(i) + 1] - from);
+    };
+    std::vector<int> ranked = order::ListOrder(n, nameAt);
+    // Texts of the same bytes differ only in characters the code page lacks: as Less orders them.
+    for (size_t k = 0; k < ranked.size();) {
+        size_t end = k + 1;
+        while (end < ranked.size() && nameAt(ranked[end]) == nameAt(ranked[k]))
+            ++end;
+        if (end - k > 1)
+            std::stable_sort(ranked.begin() + static_cast<long>(k), ranked.begin() + static_cast<long>(end),
+                             [&](int a, int b) { return texts[a] < texts[b]; });
+        k = end;
+    }
     QStringList out;
     out.reserve(n);
-    // A big list sorts its two halves at once on two cores, then merges them.
-    if (n < 8192 || std::thread::hardware_concurrency() < 2) {
-        for (int i : sortRun(collator(), texts, 0, n).order)
-            out.append(texts[i]);
-        return out;
-    }
-    const int half = n / 2;
-    SortedRun upper;
-    std::thread worker([&] { upper = sortRun(makeCollator(), texts, half, n); });
-    const SortedRun lower = sortRun(collator(), texts, 0, half);
-    worker.join();
-    size_t a = 0, b = 0;
-    while (a < lower.order.size() && b < upper.order.size()) {
-        const int ia = lower.order[a], ib = upper.order[b];
-        const int c = lower.keys[static_cast<size_t>(ia)].compare(upper.keys[static_cast<size_t>(ib - half)]);
-        const bool takeUpper = c > 0 || (c == 0 && texts[ib] < texts[ia]);
-        out.append(texts[takeUpper ? ib : ia]);
-        (takeUpper ? b : a)++;
-    }
-    for (; a < lower.order.size(); ++a)
-        out.append(texts[lower.order[a]]);
-    for (; b < upper.order.size(); ++b)
-        out.append(texts[upper.order[b]]);
+    for (const int i : ranked)
+        out.append(texts[i]);
     return out;
 }
 
@@ -155,10 +126,10 @@ TListBox::~TListBox() = default;
 
 bool TListBox::Less(const QString& a, const QString& b)
 {
-    const int c = collator().compare(a, b);
-    if (c != 0)
-        return c < 0;
-    return a < b; // a stable tie-break for texts the collation finds equal
+    const std::string ba = FromQ(a), bb = FromQ(b);
+    if (ba != bb)
+        return order::ListLess(ba, bb);
+    return a < b; // alike in the code page, which lacks some of their characters
 }
 
 void TListBox::Clear()

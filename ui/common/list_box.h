@@ -1,5 +1,6 @@
 #pragma once
-// A sorted list box: items keep alphabetical order whatever the order they are added in.
+// A sorted list box: items keep the main list's order (order/, the program's one collation)
+// whatever the order they are added in.
 // One item or none is selected; the current row is always the selected one, so no row looks
 // current while nothing is selected.
 
@@ -22,7 +23,7 @@ public:
     void Add(const QString& text);
     // Replaces every item by `texts`, sorted; no item is selected and the list shows its top.
     void Assign(const QStringList& texts);
-    // As Assign, for texts already in the list's order (as search::ListOrder gives them).
+    // As Assign, for texts already in the list's order (as order::ListOrder gives them).
     void AssignSorted(QStringList sortedTexts);
     // Suspends repainting and collects added items until EndUpdate sorts them in at once.
     void BeginUpdate();
@@ -42,7 +43,9 @@ public:
     int ItemHeight() const;
     // Changes with every change of the items, so whoever filled the list can tell it is untouched.
     quint64 Revision() const;
-    // Alphabetical order of the list: case-insensitive, Latin before Cyrillic, ё beside е.
+    // The list's order: order::ListLess of the texts' 1251 bytes (case-insensitive, Latin before
+    // Cyrillic, ё beside е); texts alike in the code page, which lacks some of their characters,
+    // by their characters' codes.
     static bool Less(const QString& a, const QString& b);
 
 signals:

@@ -1,6 +1,6 @@
 #include "ui/main/song_list.h"
 
-#include "search/search.h"
+#include "order/order.h"
 #include "song/codepage.h"
 #include "store/dataset.h"
 #include "ui/common/cp1251.h"
@@ -100,15 +100,15 @@ void SongListing::fillAll(store::TClientDataSet& songs, TListBox* list)
     const int count = songs.RecordCount();
     const size_t field = static_cast<size_t>(songs.FieldByName("Soong").Index());
     auto titleAt = [&](int i) -> std::string_view { return songs.ShownRecordValues(i)[field]; };
-    // Ordered by the titles' bytes: each title is made text once, and no text is collated.
-    const std::vector<int> order = search::ListOrder(count, titleAt);
+    // Sorted by the titles' own bytes: each title is made text once, only to be shown.
+    const std::vector<int> byName = order::ListOrder(count, titleAt);
     QStringList titles(count), sorted(count);
     QString* inTable = titles.data();
     for (int i = 0; i < count; ++i)
         inTable[i] = ToQ(titleAt(i));
     QString* inOrder = sorted.data();
     for (int k = 0; k < count; ++k)
-        inOrder[k] = inTable[order[static_cast<size_t>(k)]];
+        inOrder[k] = inTable[byName[static_cast<size_t>(k)]];
     // Where a walk through the group leaves the table.
     if (count > 0) {
         songs.Last();

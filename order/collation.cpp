@@ -1,15 +1,16 @@
-// The main list's order in plain C++, so that results and the command line sort as the list does.
-// The weights are those of the list's collation (case-insensitive, common script order) for each
-// 1251 byte: a primary weight (0: ignored, as control characters and the soft hyphen are), and a
-// secondary one that tells letters with marks (ё after е) from their base.
-#include "search/search.h"
+// The main list's collation, one for the whole program: the windows' lists, the search's results
+// and the command line all order names by it. For each 1251 byte a primary weight (0: ignored, as
+// control characters and the soft hyphen are), and a secondary one that tells letters with marks
+// (ё after е) from their base; the weights follow the Unicode collation's common order of scripts
+// and letters, case-insensitive.
+#include "order/order.h"
 
 #include "song/codepage.h"
 
 #include <cstdint>
 #include <string>
 
-namespace search {
+namespace order {
 
 namespace {
 
@@ -213,4 +214,4 @@ std::string ListKey(std::string_view name)
     return key;
 }
 
-} // namespace search
+} // namespace order

@@ -1,0 +1,285 @@
+// The index: the songs' titles and groups folded once and laid out in the list's order, and the
+// scan that answers a query over them.
+#include "search/index.h"
+
+#include "order/order.h"
+#include "search/fold.h"
+#include "search/match.h"
+#include "song/record.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace search {
+
+namespace {
+
+using detail::BestInFolded;
+using detail::BestInLyrics;
+using detail::Folds;
+using detail::Needle;
+using detail::npos;
+using detail::Occurrence;
+
+// Where a match counts in the "earlier first" order: a title before a group before lyrics.
+constexpr uint64_t kGroupBase = 1u << 12;  // past any title (100 bytes)
+constexpr uint64_t kLyricsBase = 1u << 13; // past any group
+
+// How often a scan looks at the cancel flag, in songs.
+constexpr size_t kCancelEvery = 256;
+
+// A bit for the folded first letter of a word: a title none of whose words starts with a query
+// word's letter is passed over without reading it.
+uint64_t startBit(uint8_t folded) { return uint64_t{1} << (folded & 63); }
+
+struct Candidate {
+    uint64_t position; // sum of the words' places: earlier is better
+    uint32_t at;       // the song's place in the index, which is the list's order of group and title
+    uint32_t partial;  // query words matched only as the start of a longer word
+    bool lyrics;
+    uint32_t linePos;  // first lyric match, for the shown line
+    uint32_t lineLen;
+};
+
+bool cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
+
+} // namespace
+
+Index::Index(std::vector<SongRef> songs) : refs_(std::move(songs))
+{
+    build();
+}
+
+Index::Index(const store::TClientDataSet& songs)
+{
+    const int group = songs.FindField(song::kGroupField.name);
+    const int title = songs.FindField(song::kTitleField.name);
+    const int text = songs.FindField(song::kTextField.name);
+    if (group >= 0 && title >= 0 && text >= 0) {
+        groupField_ = static_cast<size_t>(group);
+        titleField_ = static_cast<size_t>(title);
+        textField_ = static_cast<size_t>(text);
+        const int n = songs.AllRecordCount();
+        rows_.reserve(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            rows_.push_back(&songs.AllRecordValues(i));
+    }
+    build();
+}
+
+void Index::build()
+{
+    const auto& f = Folds();
+    const size_t n = rows_.empty() ? refs_.size() : rows_.size();
+    // One pass over the songs in the table's order, each title read once: its group's number
+    // (songs of a group mostly stand together), its folded bytes, its sort key.
+    std::unordered_map<std::string_view, uint32_t> groupNumber;
+    std::vector<uint32_t> groupOf(n);
+    std::vector<const char*> titleBytes(n);
+    std::string folded;
+    std::vector<uint32_t> foldedAt(n + 1);
+    folded.reserve(n * 24);
+    order::ListSorter titles;
+    titles.Reserve(n, n * 24);
+    std::string_view lastGroup;
+    uint32_t lastNumber = 0;
+    for (size_t i = 0; i < n; ++i) {
+        // A table's records lie scattered over the heap, three steps from their bytes: fetch each
+        // step some songs ahead so that the reads overlap instead of waiting in turn.
+        if (!rows_.empty()) {
+            if (i + 32 < n)
+                __builtin_prefetch(rows_[i + 32]);
+            if (i + 16 < n) {
+                __builtin_prefetch(rows_[i + 16]->data() + groupField_);
+                __builtin_prefetch(rows_[i + 16]->data() + titleField_);
+            }
+            if (i + 8 < n) {
+                const std::vector<std::string>& ahead = *rows_[i + 8];
+                __builtin_prefetch(ahead[groupField_].data());
+                __builtin_prefetch(ahead[titleField_].data());
+            }
+        }
+        const std::string_view group = groupName(i);
+        if (i == 0 || group != lastGroup) {
+            const auto [it, added] = groupNumber.emplace(group, static_cast<uint32_t>(groups_.size()));
+            if (added)
+                groups_.push_back(group);
+            lastGroup = group;
+            lastNumber = it->second;
+        }
+        groupOf[i] = lastNumber;
+        const std::string_view name = title(i);
+        titleBytes[i] = name.data();
+        foldedAt[i] = static_cast<uint32_t>(folded.size());
+        for (const char c : name)
+            folded += static_cast<char>(f.fold[static_cast<uint8_t>(c)]);
+        titles.Add(name);
+    }
+    foldedAt[n] = static_cast<uint32_t>(folded.size());
+    // Each group's titles in the list's order, the groups in their numbers' order.
+    const std::vector<uint32_t> byTitle = titles.OrderInParts(groupOf, groups_.size());
+
+    const size_t g = groups_.size();
+    groupsFolded_.reserve(g);
+    order::ListSorter groupNames;
+    groupNames.Reserve(g, g * 24);
+    for (size_t k = 0; k < g; ++k) {
+        const std::string_view name = groups_[k];
+        std::string foldedGroup(name.size(), '\0');
+        for (size_t j = 0; j < name.size(); ++j)
+            foldedGroup[j] = static_cast<char>(f.fold[static_cast<uint8_t>(name[j])]);
+        groupsFolded_.push_back(std::move(foldedGroup));
+        groupNames.Add(name);
+    }
+    const std::vector<uint32_t> groupOrder = groupNames.Order();
+
+    // The songs laid out in the list's order: groups in order, each group's titles in order, so
+    // that a scan finds them already sorted by name.
+    std::vector<uint32_t> groupStart(g + 1);
+    for (const uint32_t k : groupOf)
+        ++groupStart[k + 1];
+    for (size_t k = 0; k < g; ++k)
+        groupStart[k + 1] += groupStart[k];
+    song_.reserve(n);
+    for (const uint32_t k : groupOrder)
+        song_.insert(song_.end(), byTitle.begin() + groupStart[k], byTitle.begin() + groupStart[k + 1]);
+    folded_.reserve(folded.size());
+    titleAt_.resize(n + 1);
+    titleBytes_.resize(n);
+    titleStarts_.resize(n);
+    groupOf_.resize(n);
+    for (size_t at = 0; at < n; ++at) {
+        const uint32_t i = song_[at];
+        groupOf_[at] = groupOf[i];
+        titleBytes_[at] = titleBytes[i];
+        titleAt_[at] = static_cast<uint32_t>(folded_.size());
+        const std::string_view t = std::string_view(folded).substr(foldedAt[i], foldedAt[i + 1] - foldedAt[i]);
+        folded_ += t;
+        uint64_t starts = 0;
+        for (size_t k = 0; k < t.size(); ++k)
+            if (t[k] && (k == 0 || !t[k - 1]))
+                starts |= startBit(static_cast<uint8_t>(t[k]));
+        titleStarts_[at] = starts;
+    }
+    titleAt_[n] = static_cast<uint32_t>(folded_.size());
+}
+
+std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::atomic<bool>* cancel) const
+{
+    const std::vector<std::string> words = QueryWords(query);
+    if (words.empty())
+        return {};
+    size_t letters = 0;
+    for (const std::string& w : words)
+        letters += w.size();
+    const bool lyrics = scope != Scope::TitlesAndGroups && letters >= kLyricsMinLetters;
+    if (scope == Scope::Lyrics && !lyrics)
+        return {};
+
+    std::vector<Needle> needles;
+    if (lyrics)
+        for (const std::string& w : words)
+            needles.emplace_back(w);
+    // Lyrics are searched for the longest words first: they rule a song out soonest.
+    std::vector<size_t> longestFirst(words.size());
+    for (size_t k = 0; k < words.size(); ++k)
+        longestFirst[k] = k;
+    std::stable_sort(longestFirst.begin(), longestFirst.end(),
+                     [&](size_t a, size_t b) { return words[a].size() > words[b].size(); });
+
+    // Each distinct group is looked at once per word, not once per song.
+    std::vector<std::vector<Occurrence>> inGroups(words.size());
+    std::vector<uint64_t> startBits(words.size());
+    for (size_t k = 0; k < words.size(); ++k) {
+        inGroups[k].reserve(groups_.size());
+        for (const std::string& g : groupsFolded_)
+            inGroups[k].push_back(BestInFolded(g, words[k]));
+        startBits[k] = startBit(static_cast<uint8_t>(words[k][0]));
+    }
+
+    std::vector<Candidate> found;
+    std::vector<bool> inLyrics(words.size());
+    for (size_t s = 0; s < Size(); ++s) {
+        if (s % kCancelEvery == 0 && cancelled(cancel))
+            return {};
+        uint32_t partial = 0;
+        uint64_t position = 0;
+        bool needLyrics = false;
+        for (size_t k = 0; k < words.size(); ++k) {
+            const Occurrence inTitle =
+                titleStarts_[s] & startBits[k] ? BestInFolded(foldedTitle(s), words[k]) : Occurrence{};
+            const Occurrence inGroup = inTitle.whole ? Occurrence{} : inGroups[k][groupOf_[s]];
+            inLyrics[k] = false;
+            if (inTitle.found() && (inTitle.whole || !inGroup.whole)) {
+                partial += !inTitle.whole;
+                position += inTitle.pos;
+            } else if (inGroup.found()) {
+                partial += !inGroup.whole;
+                position += kGroupBase + inGroup.pos;
+            } else {
+                inLyrics[k] = needLyrics = true;
+                if (!lyrics)
+                    break;
+            }
+        }
+        if (!needLyrics) {
+            if (scope != Scope::Lyrics)
+                found.push_back({position, static_cast<uint32_t>(s), partial, false, 0, 0});
+            continue;
+        }
+        if (!lyrics)
+            continue;
+        const std::string_view lyricsText = text(song_[s]);
+        size_t linePos = npos, lineLen = 0;
+        bool all = true;
+        for (const size_t k : longestFirst) {
+            if (!inLyrics[k])
+                continue;
+            const Occurrence o = BestInLyrics(lyricsText, needles[k]);
+            if (!o.found()) {
+                all = false;
+                break;
+            }
+            partial += !o.whole;
+            position += kLyricsBase + o.pos;
+            if (o.pos < linePos) {
+                linePos = o.pos;
+                lineLen = words[k].size();
+            }
+        }
+        if (all)
+            found.push_back({position, static_cast<uint32_t>(s), partial, true,
+                             static_cast<uint32_t>(linePos), static_cast<uint32_t>(lineLen)});
+    }
+    if (cancelled(cancel))
+        return {};
+
+    // Found in the index's order, so group and title in the list's order, and the table's order
+    // for equal names, are already the last key.
+    std::sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
+        if (a.lyrics != b.lyrics)
+            return b.lyrics;
+        if (a.partial != b.partial)
+            return a.partial < b.partial;
+        if (a.position != b.position)
+            return a.position < b.position;
+        return a.at < b.at;
+    });
+    if (cancelled(cancel))
+        return {};
+
+    std::vector<Hit> hits(found.size());
+    for (size_t i = 0; i < found.size(); ++i) {
+        const Candidate& c = found[i];
+        Hit& h = hits[i];
+        h.song = song_[c.at];
+        h.inLyrics = c.lyrics;
+        h.group = groups_[groupOf_[c.at]];
+        h.title = {titleBytes_[c.at], titleAt_[c.at + 1] - titleAt_[c.at]};
+        if (c.lyrics)
+            h.line = detail::ShownLine(text(h.song), c.linePos, c.lineLen);
+    }
+    return hits;
+}
+
+} // namespace search
