@@ -59,12 +59,21 @@ bool isTab(std::string_view line)
         else if (!isDigit(c) && std::string_view("|:hpbrsx/\\~()^.* ").find(ch) == std::string_view::npos)
             return false;
     }
-    return dashes >= 4 && dashes * 5 >= t.size() * 2;
+    return dashes >= 5 && dashes * 5 >= t.size() * 2;
 }
 
 bool isEmpty(std::string_view line)
 {
     return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// Where the label that opens a line ends ("Вступление:", "Куплет 2:"), with its colon; 0 for none.
+size_t labelEnd(std::string_view body)
+{
+    const size_t colon = body.find(':');
+    if (colon == std::string_view::npos || colon + 1 >= body.size())
+        return 0;
+    return isHeading(body.substr(0, colon + 1)) ? colon + 1 : 0;
 }
 
 // The kind of a line; the chords it holds go to `line` when given.
@@ -76,6 +85,15 @@ LineKind classify(std::string_view body, SongLine* line)
         if (line)
             line->words = std::move(*words);
         return LineKind::Chords;
+    }
+    if (const size_t label = labelEnd(body)) {
+        if (std::optional<std::vector<chords::Word>> words = chords::chordLineWords(body, label)) {
+            if (line) {
+                line->words = std::move(*words);
+                line->labelEnd = label;
+            }
+            return LineKind::LabelledChords;
+        }
     }
     std::vector<chords::Chord> bracketed = chords::bracketChords(body);
     if (!bracketed.empty()) {

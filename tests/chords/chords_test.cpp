@@ -35,13 +35,13 @@ TEST(Chords, TellsChordLinesFromLyricLines)
     const std::vector<std::string> chordLines = {
         "Am        C", "  Am  C  G  E7 |", "| Am | C | x2", "|: Am  F :|", "(Am  C) x2", "Am  (x2)", "|Am|C||",
         "Am C\r", "[Am] [C]", "Am / / / C", "% Am", "Am-C-G", "Am...", "2x Am", cp("х2 Am"), cp("Аm  С  Е"),
-        cp("Н7"), "Em\tC"};
+        cp("Н7"), "Em\tC", "Am, C"};
     for (const std::string& l : chordLines)
         EXPECT_TRUE(chords::isChordLine(l)) << song::Cp1251ToUtf8(l);
 
     const std::vector<std::string> lyricLines = {
         "", "   ", "| x2 |", "Am I here", cp("А я иду"), cp("Ася"), "Am  C  la la", cp("Припев: Am C"),
-        cp("[Am]Жили-были"), "A B C D E F G H I", cp("Am С ля"), "Am, C", "Am*"};
+        cp("[Am]Жили-были"), "A B C D E F G H I", cp("Am С ля"), "Am*"};
     for (const std::string& l : lyricLines)
         EXPECT_FALSE(chords::isChordLine(l)) << song::Cp1251ToUtf8(l);
 }
