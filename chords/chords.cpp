@@ -49,7 +49,10 @@ bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool isTimes(unsigned char c) { return c == 'x' || c == 'X' || c == 0xF5 || c == 0xD5; }
 
 // Small Cyrillic letters for the words of a repeat note, which may be written in capitals.
-unsigned char lowerCyrillic(unsigned char c) { return c >= 0xC0 && c <= 0xDF ? static_cast<unsigned char>(c + 0x20) : c; }
+unsigned char lowerCyrillic(unsigned char c)
+{
+    return c >= 0xC0 && c <= 0xDF ? static_cast<unsigned char>(c + 0x20) : c;
+}
 
 class Parser {
 public:

@@ -176,7 +176,10 @@ private:
         std::array<char, 4> bytes{};
         unsigned char size = 0;
     };
-    static std::size_t index(const Note& n) { return static_cast<std::size_t>((n.letter - 'A') * 3 + n.accidental + 1); }
+    static std::size_t index(const Note& n)
+    {
+        return static_cast<std::size_t>((n.letter - 'A') * 3 + n.accidental + 1);
+    }
 
     std::array<Written, 24> written_;
 };

@@ -106,7 +106,8 @@ TEST(Transpose, RandomTextsKeepLyricLinesBreaksAndChordCounts)
     const std::vector<std::string> pieces = {
         "Am", "C", "F#m7b5/C#", "Hm", "B", "Bb", "Eb", "G/B", "Dsus4", "C6/9", "Am(maj7)", cp("Аm"), cp("Н7"),
         "|", "||", "x2", "(", ")", ":", "%", "-", "/", "[Am]", "[E7]", " ", "  ", "\t", "la", cp("я"), cp("Ася"),
-        "I", "\r\n", "\n", "\r", "\xA0", "\x98", "b", "#", "m"};
+        "I", "\r\n", "\n", "\r", "\xA0", "\x98", "b", "#", "m", ",", "Hm7/5-", "E7/9", "D7+", "2", cp("раза"),
+        cp("Кода:"), cp("Куплет 2:"), cp("х2")};
     unsigned seed = 12345;
     auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
     for (int round = 0; round < 2000; ++round) {
@@ -122,7 +123,9 @@ TEST(Transpose, RandomTextsKeepLyricLinesBreaksAndChordCounts)
         ASSERT_EQ(before.size(), after.size()) << text;
         for (std::size_t i = 0; i < before.size(); ++i) {
             if (song::IsChordRow(song::KindOf(before[i])))
-                EXPECT_EQ(song::Analyse(before[i]).lines[0].Chords().size(), song::Analyse(after[i]).lines[0].Chords().size()) << text;
+                EXPECT_EQ(song::Analyse(before[i]).lines[0].Chords().size(),
+                          song::Analyse(after[i]).lines[0].Chords().size())
+                    << text;
             else if (before[i].find('[') == std::string_view::npos)
                 EXPECT_EQ(before[i], after[i]) << text;
         }
