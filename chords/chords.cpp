@@ -250,7 +250,7 @@ public:
             q_ += lower.size();
             return true;
         };
-        auto times_word = [&] {
+        auto timesWord = [&] {
             const std::size_t after = q_;
             if (q_ < s_.size() && s_[q_] == ' ')
                 ++q_;
@@ -262,7 +262,7 @@ public:
         if (times() && digits() && atPieceEnd())
             return true;
         q_ = start;
-        if (digits() && (times() || times_word()) && atPieceEnd())
+        if (digits() && (times() || timesWord()) && atPieceEnd())
             return true;
         q_ = start;
         return false;
