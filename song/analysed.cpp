@@ -26,7 +26,7 @@ bool isLetter(unsigned char c)
 
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-// "Припев:", "Куплет 2:", "Chorus:": a short run of words ending in a colon, and nothing after it.
+// "Припев:", "Куплет 2:", "Припев (2 раза):": a short run of words ending in a colon, and nothing after it.
 bool isHeading(std::string_view line)
 {
     const std::string_view t = trimmed(line);
@@ -37,7 +37,8 @@ bool isHeading(std::string_view line)
         const auto c = static_cast<unsigned char>(t[i]);
         if (c == ' ' && t[i + 1] != ' ' && t[i + 1] != ':')
             ++words;
-        else if (!isLetter(c) && !isDigit(c) && c != ' ' && c != '.' && c != '-' && c != 0xB9) // 0xB9 is №
+        else if (!isLetter(c) && !isDigit(c) && c != 0xB9 // 0xB9 is №
+                 && std::string_view(" .-()").find(static_cast<char>(c)) == std::string_view::npos)
             return false;
     }
     return words <= 3;

@@ -36,6 +36,8 @@ TEST(AnalysedSong, EachLineGetsOneKind)
         {"Intro: |: Em  C :|", K::LabelledChords},
         {cp("Вступление: тихо, на басах"), K::Lyrics}, // a label, then words
         {cp("Проигрыш:"), K::Heading},
+        {cp("Припев (2 раза):"), K::Heading},
+        {cp("Припев (2 раза): Am  C"), K::LabelledChords},
         {cp("Am  Dm  E7  Am    (2 раза)"), K::Chords},
         {cp("Am, Dm, E7 – Am  2р."), K::Chords},
         {cp("Hm7/5-  E7/9  D7+"), K::Chords},
