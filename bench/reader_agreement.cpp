@@ -63,7 +63,7 @@ bool agree(const std::string& path, const std::string& what)
 
 std::string randomValue(Rng& rng, bool memo)
 {
-    static const std::string common = Utf8ToCp1251("Am  C\r\nЁжик в тумане ёлка — «ура» №5 € & < > \" '\t");
+    static const std::string common = song::Utf8ToCp1251("Am  C\r\nЁжик в тумане ёлка — «ура» №5 € & < > \" '\t");
     std::string v;
     const size_t len = rng.below(memo ? 300 : 40);
     for (size_t i = 0; i < len; ++i)
@@ -92,7 +92,7 @@ int main()
     for (int round = 0; round < 40; ++round) {
         TClientDataSet t;
         t.AddFieldDef("Groop", FieldType::String, 100);
-        t.AddFieldDef(Utf8ToCp1251("Песня"), FieldType::String, 100);
+        t.AddFieldDef(song::Utf8ToCp1251("Песня"), FieldType::String, 100);
         t.AddFieldDef("Text", FieldType::Memo);
         t.CreateDataSet();
         std::vector<std::vector<std::string>> expected;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <optional>
 
 namespace chords {
@@ -29,11 +30,13 @@ char noteLetter(unsigned char c, bool lookAlikes)
 
 bool isSpace(unsigned char c) { return c <= 0x20 || c == 0xA0; }
 
-// Marks that may stand between and around chords in a chord line.
+// Marks that may stand between and around chords in a chord line; 0x85, 0x96 and 0x97 are the ellipsis
+// and the two dashes of code page 1251.
 bool isMark(unsigned char c)
 {
     switch (c) {
-    case '|': case ':': case '%': case '(': case ')': case '-': case '/': case '.':
+    case '|': case ':': case '%': case '(': case ')': case '-': case '/': case '.': case ',':
+    case 0x85: case 0x96: case 0x97:
         return true;
     default:
         return false;
@@ -45,6 +48,12 @@ bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 // x, X and the Cyrillic х, Х of repeat counts such as "x2", "2x", "х3".
 bool isTimes(unsigned char c) { return c == 'x' || c == 'X' || c == 0xF5 || c == 0xD5; }
 
+// Small Cyrillic letters for the words of a repeat note, which may be written in capitals.
+unsigned char lowerCyrillic(unsigned char c)
+{
+    return c >= 0xC0 && c <= 0xDF ? static_cast<unsigned char>(c + 0x20) : c;
+}
+
 class Parser {
 public:
     Parser(std::string_view s, std::size_t pos) : s_(s), q_(pos) {}
@@ -53,7 +62,7 @@ public:
 
     bool eat(std::string_view w)
     {
-        if (s_.substr(std::min(q_, s_.size())).starts_with(w)) {
+        if (q_ < s_.size() && s_[q_] == w.front() && s_.substr(q_).starts_with(w)) {
             q_ += w.size();
             return true;
         }
@@ -90,6 +99,14 @@ public:
     // The extensions that may follow a quality, in any order after the first number: "7b9", "m7b5", "add9".
     bool alteration()
     {
+        if (q_ >= s_.size())
+            return false;
+        switch (s_[q_]) {
+        case 'a': case 'b': case '#': case '-': case '+':
+            break;
+        default:
+            return false;
+        }
         static constexpr std::array<std::string_view, 13> kAlterations = {
             "add13", "add11", "add9", "add4", "add2", "b13", "#11", "b5", "#5", "b9", "#9", "-5", "+5"};
         return eatAny(kAlterations);
@@ -98,12 +115,46 @@ public:
     bool number()
     {
         static constexpr std::array<std::string_view, 8> kNumbers = {"13", "11", "9", "7", "6", "5", "4", "2"};
+        if (q_ >= s_.size() || !isDigit(static_cast<unsigned char>(s_[q_])))
+            return false;
         if (eat("6")) {
             if (!eat("/9"))
                 eat("9");
             return true;
         }
         return eatAny(kNumbers);
+    }
+
+    // The older notation's raised or lowered step right after a number: the "+" of "D7+", the "-" of
+    // "7/5-". Not when a chord follows, as in "Am7-C".
+    bool sign()
+    {
+        if (q_ == 0 || q_ >= s_.size() || (s_[q_] != '+' && s_[q_] != '-')
+            || !isDigit(static_cast<unsigned char>(s_[q_ - 1])))
+            return false;
+        if (q_ + 1 < s_.size()) {
+            const auto next = static_cast<unsigned char>(s_[q_ + 1]);
+            if (!isSpace(next) && !isMark(next))
+                return false;
+        }
+        ++q_;
+        return true;
+    }
+
+    // The older notation's added or altered step after a slash: "E7/9", "Hm7/5-", "Esus4/9". A slash
+    // followed by a note is a bass instead.
+    bool addedStep()
+    {
+        const std::size_t start = q_;
+        if (!eat("/"))
+            return false;
+        static constexpr std::array<std::string_view, 8> kSteps = {"13", "11", "9", "7", "6", "5", "4", "2"};
+        if (!eatAny(kSteps)) {
+            q_ = start;
+            return false;
+        }
+        sign();
+        return true;
     }
 
     // "(b9)", "(add9)", "(maj7)", "(9,11)": taken whole or not at all.
@@ -144,19 +195,24 @@ public:
         c.root = *root;
         if (eat("maj")) {
         } else if (eat("min")) {
-            c.minor = true;
-        } else if (eat("dim") || eat("aug")) {
+            c.quality = Quality::Minor;
+        } else if (eat("dim") || eat("\xB0")) {
+            c.quality = Quality::Diminished;
+        } else if (eat("aug")) {
         } else if (eat("m")) {
-            c.minor = true;
+            c.quality = Quality::Minor;
             if (!eat("maj"))
                 eat("M");
-        } else if (eat("M") || eat("\xB0") || eat("+")) {
+        } else if (eat("M") || eat("+")) {
         }
         number();
+        sign();
         if (!eat("sus4") && !eat("sus2"))
             eat("sus");
-        while (alteration() || parenthesised()) {
+        while (alteration() || parenthesised() || addedStep() || sign()) {
         }
+        if (c.quality == Quality::Minor && flatFifth(c.root.end, q_))
+            c.quality = Quality::Diminished; // m7b5 is the half-diminished chord of the seventh step
         if (q_ < s_.size() && s_[q_] == '/') {
             const std::size_t slash = q_;
             ++q_;
@@ -168,7 +224,7 @@ public:
         return c;
     }
 
-    // A repeat count "x2", "2x", "х3" ending where a mark or the word ends.
+    // A repeat note "x2", "2x", "х3", "2р.", "2 раза", "3 раз" ending where a mark, a blank or the line does.
     bool repeatCount()
     {
         const std::size_t start = q_;
@@ -185,77 +241,92 @@ public:
             }
             return false;
         };
-        if (((times() && digits()) || (q_ = start, digits() && times())) && atPieceEnd())
+        auto word = [this](std::string_view lower) { // "раза", "раз", "р" in 1251
+            if (s_.size() - q_ < lower.size())
+                return false;
+            for (std::size_t i = 0; i < lower.size(); ++i)
+                if (lowerCyrillic(static_cast<unsigned char>(s_[q_ + i])) != static_cast<unsigned char>(lower[i]))
+                    return false;
+            q_ += lower.size();
+            return true;
+        };
+        auto timesWord = [&] {
+            const std::size_t after = q_;
+            if (q_ < s_.size() && s_[q_] == ' ')
+                ++q_;
+            if (word("\xF0\xE0\xE7\xE0") || word("\xF0\xE0\xE7") || word("\xF0"))
+                return true;
+            q_ = after;
+            return false;
+        };
+        if (times() && digits() && atPieceEnd())
+            return true;
+        q_ = start;
+        if (digits() && (times() || timesWord()) && atPieceEnd())
             return true;
         q_ = start;
         return false;
     }
 
-    bool atPieceEnd() const { return q_ >= s_.size() || isMark(static_cast<unsigned char>(s_[q_])); }
+    bool atPieceEnd() const
+    {
+        if (q_ >= s_.size())
+            return true;
+        const auto c = static_cast<unsigned char>(s_[q_]);
+        return isMark(c) || isSpace(c);
+    }
 
 private:
+    // A lowered fifth among the chord's extensions: "b5", "-5", "5-".
+    bool flatFifth(std::size_t from, std::size_t to) const
+    {
+        for (std::size_t i = from; i + 1 < to; ++i)
+            if ((s_[i + 1] == '5' && (s_[i] == 'b' || s_[i] == '-')) || (s_[i] == '5' && s_[i + 1] == '-'))
+                return true;
+        return false;
+    }
+
     std::string_view s_;
     std::size_t q_;
 };
 
-// Walks one word of a chord line, [p, end) of the line, handing each chord to `onChord`; false when the
-// word has anything but chords and marks.
-template <typename OnChord>
-bool scanWord(std::string_view line, std::size_t p, std::size_t end, OnChord&& onChord)
-{
-    const std::string_view word = line.substr(0, end); // the parser stops where the word does
-    while (p < end) {
-        const unsigned char c = static_cast<unsigned char>(word[p]);
-        if (isMark(c)) {
-            ++p;
-            continue;
-        }
-        Parser parser(word, p);
-        if (parser.repeatCount()) {
-            p = parser.pos();
-            continue;
-        }
-        if (c == '[') {
-            Parser inner(word, p + 1);
-            const std::optional<Chord> chord = inner.chord(true);
-            if (!chord || !inner.eat("]") || !inner.atPieceEnd())
-                return false;
-            onChord(*chord);
-            p = inner.pos();
-            continue;
-        }
-        const std::optional<Chord> chord = parser.chord(true);
-        if (!chord || !parser.atPieceEnd())
-            return false;
-        onChord(*chord);
-        p = parser.pos();
-    }
-    return true;
-}
-
-// Walks a line word by word: `onChord` for each chord, then `onWord(begin, end)` for its word. True for a
-// chord line; what the callbacks were handed before a lyric word turned up is to be thrown away.
+// Walks a line from `from` piece by piece: `onChord` for each chord, then `onWord(begin, end)` for each
+// blank-separated word (a repeat note such as "2 раза" is one word). True for a chord line; what the
+// callbacks were handed before a lyric word turned up is to be thrown away.
 template <typename OnChord, typename OnWord>
-bool scanChordLine(std::string_view line, OnChord&& onChord, OnWord&& onWord)
+bool scanChordLine(std::string_view line, std::size_t from, OnChord&& onChord, OnWord&& onWord)
 {
     bool anyChord = false;
-    auto chord = [&](const Chord& c) {
-        anyChord = true;
-        onChord(c);
-    };
-    std::size_t p = 0;
+    std::size_t p = from;
     while (p < line.size()) {
         if (isSpace(static_cast<unsigned char>(line[p]))) {
             ++p;
             continue;
         }
-        std::size_t e = p;
-        while (e < line.size() && !isSpace(static_cast<unsigned char>(line[e])))
-            ++e;
-        if (!scanWord(line, p, e, chord))
-            return false;
-        onWord(p, e);
-        p = e;
+        const std::size_t begin = p;
+        while (p < line.size() && !isSpace(static_cast<unsigned char>(line[p]))) {
+            const auto c = static_cast<unsigned char>(line[p]);
+            if (isMark(c)) {
+                ++p;
+                continue;
+            }
+            if (isDigit(c) || isTimes(c)) {
+                Parser count(line, p);
+                if (count.repeatCount()) {
+                    p = count.pos();
+                    continue;
+                }
+            }
+            const bool bracket = c == '[';
+            Parser parser(line, p + bracket);
+            const std::optional<Chord> chord = parser.chord(true);
+            if (!chord || (bracket && !parser.eat("]")) || !parser.atPieceEnd())
+                return false;
+            anyChord = true;
+            onChord(*chord);
+            p = parser.pos();
+        }
+        onWord(begin, p);
     }
     return anyChord;
 }
@@ -269,12 +340,12 @@ std::string_view withoutCr(std::string_view line)
 
 } // namespace
 
-std::optional<std::vector<Word>> chordLineWords(std::string_view line)
+std::optional<std::vector<Word>> chordLineWords(std::string_view line, std::size_t from)
 {
     std::vector<Word> words;
     std::vector<Chord> chords;
     const bool chordLine = scanChordLine(
-        line, [&chords](const Chord& c) { chords.push_back(c); },
+        line, from, [&chords](const Chord& c) { chords.push_back(c); },
         [&](std::size_t begin, std::size_t end) {
             words.push_back(Word{begin, end, std::move(chords)});
             chords.clear();
@@ -296,88 +367,6 @@ std::vector<Chord> bracketChords(std::string_view line)
     return found;
 }
 
-int pitchOf(const Note& n, bool hNotation)
-{
-    static constexpr int kBase[] = {9, 11, 0, 2, 4, 5, 7, 11}; // A B C D E F G H
-    if (hNotation && n.letter == 'B')
-        return n.accidental > 0 ? 11 : 10; // B is already B flat; a "Bb" there means the same
-    const int base = kBase[n.letter - 'A'];
-    return ((base + n.accidental) % 12 + 12) % 12;
-}
-
-namespace {
-
-std::string spell(int pitch, const Spelling& spelling)
-{
-    static constexpr std::array<std::string_view, 12> kSharps = {"C",  "C#", "D",  "D#", "E",  "F",
-                                                                 "F#", "G",  "G#", "A",  "A#", "B"};
-    static constexpr std::array<std::string_view, 12> kFlats = {"C",  "Db", "D",  "Eb", "E",  "F",
-                                                                "Gb", "G",  "Ab", "A",  "Bb", "B"};
-    if (spelling.hNotation && pitch == 11)
-        return "H";
-    if (spelling.hNotation && pitch == 10 && spelling.flats)
-        return "B";
-    return std::string(spelling.flats ? kFlats[pitch] : kSharps[pitch]);
-}
-
-} // namespace
-
-bool flatKey(int pitch, bool minor)
-{
-    static constexpr std::array<bool, 12> kMajor = {false, true, false, true, false, true,
-                                                    true,  false, true, false, true, false};
-    static constexpr std::array<bool, 12> kMinor = {true,  false, true, true,  false, true,
-                                                    false, true,  false, false, true, false};
-    return minor ? kMinor[pitch] : kMajor[pitch];
-}
-
-static std::string movedChord(std::string_view line, const Chord& c, int shift, const Spelling& spelling)
-{
-    std::string out = spell((pitchOf(c.root, spelling.hNotation) + shift) % 12, spelling);
-    const std::size_t suffixEnd = c.bass ? c.bass->begin : c.end;
-    out.append(line.substr(c.root.end, suffixEnd - c.root.end));
-    if (c.bass)
-        out += spell((pitchOf(*c.bass, spelling.hNotation) + shift) % 12, spelling);
-    return out;
-}
-
-std::string movedRange(std::string_view line, std::size_t from, std::size_t to, const std::vector<Chord>& chords,
-                       int shift, const Spelling& spelling)
-{
-    std::string out;
-    std::size_t p = from;
-    for (const Chord& c : chords) {
-        if (c.begin < from || c.end > to)
-            continue;
-        out.append(line.substr(p, c.begin - p));
-        out += movedChord(line, c, shift, spelling);
-        p = c.end;
-    }
-    out.append(line.substr(p, to - p));
-    return out;
-}
-
-std::string movedChordLine(std::string_view line, const std::vector<Word>& words, int shift,
-                           const Spelling& spelling)
-{
-    std::string out;
-    std::size_t prevEnd = 0;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const Word& w = words[i];
-        const std::string_view gap = line.substr(prevEnd, w.begin - prevEnd);
-        const bool onlySpaces = std::all_of(gap.begin(), gap.end(), [](char c) { return c == ' '; });
-        if (i == 0 || !onlySpaces)
-            out.append(gap); // a tab's width is the viewer's: keep it as it was
-        else
-            out.append(w.begin > out.size() + 1 ? w.begin - out.size() : 1, ' ');
-        out += movedRange(line, w.begin, w.end, w.chords, shift, spelling);
-        prevEnd = w.end;
-    }
-    out.append(line.substr(prevEnd));
-    return out;
-}
-
-
 std::vector<Token> tokensOf(std::string_view line, const std::vector<Chord>& chords)
 {
     std::vector<Token> tokens;
@@ -396,7 +385,7 @@ bool isChord(std::string_view word)
 
 bool isChordLine(std::string_view line)
 {
-    return scanChordLine(withoutCr(line), [](const Chord&) {}, [](std::size_t, std::size_t) {});
+    return scanChordLine(withoutCr(line), 0, [](const Chord&) {}, [](std::size_t, std::size_t) {});
 }
 
 std::vector<Token> chordTokens(std::string_view line)
@@ -412,5 +401,249 @@ std::vector<Token> chordTokens(std::string_view line)
 }
 
 std::vector<Token> inlineChordTokens(std::string_view line) { return tokensOf(line, bracketChords(line)); }
+
+// Notes, keys and intervals.
+
+namespace {
+
+constexpr std::string_view kLetters = "CDEFGAB";
+constexpr std::array<int, 7> kNatural = {0, 2, 4, 5, 7, 9, 11};
+constexpr std::array<int, 7> kFifths = {0, 2, 4, -1, 1, 3, 5}; // sharps (+) or flats (-) of the major key
+
+// C = 0 ... B = 6, for the letters A-G.
+int letterIndex(char letter)
+{
+    static constexpr int kIndex[7] = {5, 6, 0, 1, 2, 3, 4};
+    return kIndex[letter - 'A'];
+}
+
+int mod(int v, int m) { return (v % m + m) % m; }
+
+// The letter (index) whose plain note is at the pitch, -1 for a black key.
+int naturalAt(int pitch)
+{
+    static constexpr int kAt[12] = {0, -1, 1, -1, 2, 3, -1, 4, -1, 5, -1, 6};
+    return kAt[pitch];
+}
+
+// How well a chord fits a key, by its root's distance from the tonic and its quality: the key's own
+// triads most, the secondary dominants and borrowed chords of Russian songs less (E7 in C, A7 in Am),
+// roots a semitone or a tritone off the key below nothing. The fourth and fifth steps weigh the same, so
+// that a song of I and IV alone is a tie for the first and last chords to settle.
+constexpr int kFit[2][12][3] = {
+    // major key: major, minor, diminished chord
+    {{10, 2, 0}, {-3, -3, 0}, {3, 7, 1}, {1, -1, 0}, {3, 6, 0}, {9, 2, 0},
+     {-3, -3, 1}, {9, 1, 0}, {1, -1, 0}, {2, 7, 0}, {2, -1, 0}, {-2, 0, 4}},
+    // minor key
+    {{3, 10, 0}, {-3, -3, 0}, {1, 1, 4}, {7, 0, 0}, {-2, -2, 0}, {2, 9, 0},
+     {-3, -3, 0}, {9, 4, 0}, {7, -1, 0}, {-2, -2, 2}, {6, 1, 0}, {-2, -2, 4}},
+};
+
+// How well a bass note under a chord fits a key: the steps of a walking bass, the b7 of minor (C-Bb-Ab-G)
+// above its leading tone, the 7 of major above its b7.
+constexpr int kBassFit[2][12] = {
+    {2, 0, 1, 0, 2, 1, 0, 2, 0, 1, 1, 2},
+    {2, 0, 1, 2, 0, 1, 0, 2, 1, 1, 2, 1},
+};
+
+} // namespace
+
+Name nameOf(const Note& n, Notation notation)
+{
+    if (n.letter == 'H')
+        return Name{'B', n.accidental};
+    if (n.letter == 'B' && notation == Notation::German)
+        return Name{'B', n.accidental > 0 ? 0 : -1}; // B is already B flat; a "Bb" there means the same
+    return Name{n.letter, n.accidental};
+}
+
+int pitchOf(Name n) { return mod(kNatural[letterIndex(n.letter)] + n.accidental, 12); }
+
+void KeyFinder::add(int rootPitch, Quality quality)
+{
+    ++counts_[rootPitch][static_cast<int>(quality)];
+    if (chords_++ == 0)
+        first_ = Seen{rootPitch, quality};
+    last_ = Seen{rootPitch, quality};
+}
+
+int KeyFinder::weight(Seen chord, Key key) const
+{
+    return kFit[key.minor][mod(chord.pitch - key.tonic, 12)][static_cast<int>(chord.quality)];
+}
+
+int KeyFinder::fit(Key key) const
+{
+    int sum = 0;
+    for (int step = 0, p = key.tonic; step < 12; ++step, p = p == 11 ? 0 : p + 1) {
+        const int* weights = kFit[key.minor][step];
+        sum += counts_[p][0] * weights[0] + counts_[p][1] * weights[1] + counts_[p][2] * weights[2]
+               + basses_[p] * kBassFit[key.minor][step];
+    }
+    return sum;
+}
+
+KeyFinder::Fit KeyFinder::best() const
+{
+    auto isTonic = [](Seen chord, Key key) {
+        return chord.pitch == key.tonic && chord.quality == (key.minor ? Quality::Minor : Quality::Major);
+    };
+    Fit best;
+    std::array<int, 6> bestRank{};
+    for (int minor = 0; minor < 2; ++minor) {
+        for (int tonic = 0; tonic < 12; ++tonic) {
+            const Key k{tonic, minor == 1};
+            const int score = fit(k);
+            const std::array<int, 6> rank = {score, isTonic(first_, k), isTonic(last_, k), weight(first_, k),
+                                             weight(last_, k), counts_[tonic][minor]};
+            if ((tonic == 0 && minor == 0) || rank > bestRank) {
+                best = Fit{k, score};
+                bestRank = rank;
+            }
+        }
+    }
+    return best;
+}
+
+Name tonicName(Key key, bool up)
+{
+    Name best;
+    int bestSignature = 99;
+    for (int i = 0; i < 7; ++i) {
+        for (int accidental = -1; accidental <= 1; ++accidental) {
+            const Name n{kLetters[i], accidental};
+            if (pitchOf(n) != key.tonic)
+                continue;
+            const int signature = kFifths[i] + 7 * accidental - (key.minor ? 3 : 0);
+            const int size = std::abs(signature);
+            const int bestSize = std::abs(bestSignature);
+            if (size < bestSize || (size == bestSize && (signature > 0) == up)) {
+                best = n;
+                bestSignature = signature;
+            }
+        }
+    }
+    return best;
+}
+
+Interval intervalBetween(Name from, Name to)
+{
+    return Interval{mod(letterIndex(to.letter) - letterIndex(from.letter), 7), mod(pitchOf(to) - pitchOf(from), 12)};
+}
+
+Name inKey(Name n, Key key, Name tonic)
+{
+    // The step (0-6) of each distance from the tonic in the major scale and in minor with both sixths and
+    // both sevenths, -1 off the scale.
+    static constexpr int kSteps[2][12] = {{0, -1, 1, -1, 2, 3, -1, 4, -1, 5, -1, 6},
+                                          {0, -1, 1, 2, -1, 3, -1, 4, 5, 5, 6, 6}};
+    const int step = kSteps[key.minor][mod(pitchOf(n) - key.tonic, 12)];
+    if (step < 0)
+        return n;
+    const int letter = (letterIndex(tonic.letter) + step) % 7;
+    // A double sharp or flat is kept here (F## in G#m): the letter is what the move needs.
+    return Name{kLetters[letter], mod(pitchOf(n) - kNatural[letter] + 6, 12) - 6};
+}
+
+Name moved(Name n, Interval by)
+{
+    const int letter = (letterIndex(n.letter) + by.letters) % 7;
+    const int pitch = (pitchOf(n) + by.semitones) % 12;
+    const int accidental = mod(pitch - kNatural[letter] + 6, 12) - 6;
+    if (std::abs(accidental) <= 1)
+        return Name{kLetters[letter], accidental};
+    if (const int natural = naturalAt(pitch); natural >= 0)
+        return Name{kLetters[natural], 0};
+    // A black key: the neighbour with the same kind of sign.
+    const int sign = accidental > 0 ? 1 : -1;
+    return Name{kLetters[naturalAt(mod(pitch - sign, 12))], sign};
+}
+
+Name movedName(const Note& n, const Spelling& spelling)
+{
+    return moved(inKey(nameOf(n, spelling.notation), spelling.from, spelling.tonic), spelling.move);
+}
+
+std::string written(Name n, const Spelling& spelling)
+{
+    // E#, B# and Fb, which chord charts do not write, as their plain neighbours. Cb stays: a B (or H) in
+    // its place would read as B flat in a German text, or lose the letter the next move needs.
+    if (n.accidental != 0 && n.letter != 'C' && naturalAt(pitchOf(n)) >= 0)
+        n = Name{kLetters[naturalAt(pitchOf(n))], 0};
+    if (spelling.notation == Notation::German && n.letter == 'B') {
+        if (n.accidental == 0)
+            return "H";
+        if (n.accidental < 0)
+            return spelling.germanBFlatWithSign ? "Bb" : "B";
+        return "H#";
+    }
+    std::string out(1, n.letter);
+    if (n.accidental > 0)
+        out += '#';
+    else if (n.accidental < 0)
+        out += 'b';
+    return out;
+}
+
+Move::Move(const Spelling& spelling)
+{
+    for (char letter = 'A'; letter <= 'H'; ++letter) {
+        for (int accidental = -1; accidental <= 1; ++accidental) {
+            Note n;
+            n.letter = letter;
+            n.accidental = accidental;
+            const std::string w = written(movedName(n, spelling), spelling);
+            Written& slot = written_[index(n)];
+            slot.size = static_cast<unsigned char>(w.size());
+            std::copy(w.begin(), w.end(), slot.bytes.begin());
+        }
+    }
+}
+
+namespace {
+
+void appendMovedChord(std::string& out, std::string_view line, const Chord& c, const Move& move)
+{
+    out += move(c.root);
+    const std::size_t suffixEnd = c.bass ? c.bass->begin : c.end;
+    out.append(line.substr(c.root.end, suffixEnd - c.root.end));
+    if (c.bass)
+        out += move(*c.bass);
+}
+
+} // namespace
+
+void appendMovedRange(std::string& out, std::string_view line, std::size_t from, std::size_t to,
+                      const std::vector<Chord>& chords, const Move& move)
+{
+    std::size_t p = from;
+    for (const Chord& c : chords) {
+        if (c.begin < from || c.end > to)
+            continue;
+        out.append(line.substr(p, c.begin - p));
+        appendMovedChord(out, line, c, move);
+        p = c.end;
+    }
+    out.append(line.substr(p, to - p));
+}
+
+void appendMovedChordLine(std::string& out, std::string_view line, const std::vector<Word>& words, const Move& move)
+{
+    const std::size_t start = out.size();
+    std::size_t prevEnd = 0;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const Word& w = words[i];
+        const std::string_view gap = line.substr(prevEnd, w.begin - prevEnd);
+        const bool onlySpaces = std::all_of(gap.begin(), gap.end(), [](char c) { return c == ' '; });
+        const std::size_t column = out.size() - start;
+        if (i == 0 || !onlySpaces)
+            out.append(gap); // a label, or a tab whose width is the viewer's: kept as it was
+        else
+            out.append(w.begin > column + 1 ? w.begin - column : 1, ' ');
+        appendMovedRange(out, line, w.begin, w.end, w.chords, move);
+        prevEnd = w.end;
+    }
+    out.append(line.substr(prevEnd));
+}
 
 } // namespace chords

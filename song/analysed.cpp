@@ -26,7 +26,7 @@ bool isLetter(unsigned char c)
 
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-// "Припев:", "Куплет 2:", "Chorus:": a short run of words ending in a colon, and nothing after it.
+// "Припев:", "Куплет 2:", "Припев (2 раза):": a short run of words ending in a colon, and nothing after it.
 bool isHeading(std::string_view line)
 {
     const std::string_view t = trimmed(line);
@@ -37,7 +37,8 @@ bool isHeading(std::string_view line)
         const auto c = static_cast<unsigned char>(t[i]);
         if (c == ' ' && t[i + 1] != ' ' && t[i + 1] != ':')
             ++words;
-        else if (!isLetter(c) && !isDigit(c) && c != ' ' && c != '.' && c != '-' && c != 0xB9) // 0xB9 is №
+        else if (!isLetter(c) && !isDigit(c) && c != 0xB9 // 0xB9 is №
+                 && std::string_view(" .-()").find(static_cast<char>(c)) == std::string_view::npos)
             return false;
     }
     return words <= 3;
@@ -67,6 +68,15 @@ bool isEmpty(std::string_view line)
     return line.find_first_not_of(" \t") == std::string_view::npos;
 }
 
+// Where the label that opens a line ends ("Вступление:", "Куплет 2:"), with its colon; 0 for none.
+size_t labelEnd(std::string_view body)
+{
+    const size_t colon = body.find(':');
+    if (colon == std::string_view::npos || colon + 1 >= body.size())
+        return 0;
+    return isHeading(body.substr(0, colon + 1)) ? colon + 1 : 0;
+}
+
 // The kind of a line; the chords it holds go to `line` when given.
 LineKind classify(std::string_view body, SongLine* line)
 {
@@ -76,6 +86,15 @@ LineKind classify(std::string_view body, SongLine* line)
         if (line)
             line->words = std::move(*words);
         return LineKind::Chords;
+    }
+    if (const size_t label = labelEnd(body)) {
+        if (std::optional<std::vector<chords::Word>> words = chords::chordLineWords(body, label)) {
+            if (line) {
+                line->words = std::move(*words);
+                line->labelEnd = label;
+            }
+            return LineKind::LabelledChords;
+        }
     }
     std::vector<chords::Chord> bracketed = chords::bracketChords(body);
     if (!bracketed.empty()) {

@@ -44,7 +44,7 @@ struct SongLine {
 
 struct AnalysedSong {
     std::vector<SongLine> lines;
-    // B natural is written H (and B is B flat): some chord of the song is an H.
+    // Some chord of the song is an H: B natural is written H, and B is B flat.
     bool hNotation = false;
 };
 

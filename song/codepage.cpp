@@ -44,6 +44,9 @@ struct ReverseTable {
         byteOf.fill(-1);
         for (int b = 0; b < 256; ++b)
             byteOf[kCp1251ToUnicode[b]] = static_cast<int16_t>(b);
+        // The code page has no music signs; chords store them as their own letters write them.
+        byteOf[0x266F] = '#'; // ♯
+        byteOf[0x266D] = 'b'; // ♭
     }
 };
 

@@ -11,13 +11,14 @@ namespace song {
 // Unicode code point of each 1251 byte; 0x98, left undefined by the code page, maps to U+0098.
 extern const char16_t kCp1251ToUnicode[256];
 
-// The 1251 byte for a code point, or -1 when the code page has none.
+// The 1251 byte for a code point, or -1 when the code page has none; the sharp and flat signs ♯ ♭, which
+// it lacks, are stored as # and b.
 int UnicodeToCp1251(char32_t cp);
 
 // 1251 bytes to UTF-8.
 std::string Cp1251ToUtf8(std::string_view bytes);
 
-// UTF-8 to 1251 bytes; a character without a 1251 byte (or a broken sequence) becomes '?',
+// UTF-8 to 1251 bytes (♯ and ♭ as # and b); a character without a 1251 byte (or a broken sequence) becomes '?',
 // counted in `*replaced` when given.
 std::string Utf8ToCp1251(std::string_view utf8, int* replaced = nullptr);
 

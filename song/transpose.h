@@ -1,6 +1,7 @@
 #pragma once
 // Moving a whole song to another key.
 
+#include "chords/chords.h"
 #include "song/analysed.h"
 
 #include <string>
@@ -8,14 +9,30 @@
 
 namespace song {
 
-// The song with every chord moved by the given semitones: chord lines keep their chords over the
-// same columns, chords in square brackets move too, everything else and every line break stays byte
-// for byte. Sharps or flats follow the key of the song's first chord after the move. A shift of 0
-// (mod 12) gives the text back unchanged.
+// How a song's chords are read and which key they are in, decided once over all of them.
+struct Tonality {
+    chords::Notation notation = chords::Notation::International;
+    // A German song that writes B flat as "Bb" and never as "B".
+    bool germanBFlatWithSign = false;
+    chords::Key key;
+    // The key's tonic, spelled with the fewest accidentals (F# or Gb as the song has it).
+    chords::Name tonic;
+};
+
+// A song that writes H is German; one that writes B but neither H nor Bb is read both ways and takes the
+// reading whose chords fit a key better (Dm B C Dm is in D minor with B flat); any other is international.
+// The key is the best fit of all its chords.
+Tonality TonalityOf(const AnalysedSong& song);
+
+// The song with every chord moved by the given semitones: every note by the same interval, from the
+// song's key to the one of the fewest accidentals (F# or D#m moving up, Gb or Ebm moving down), written
+// in the song's own notation. Chord lines keep their chords over the same columns, labels and repeat notes
+// stay, chords in square brackets move too, everything else and every line break stays byte for byte. A
+// shift of 0 (mod 12) gives the text back unchanged.
 std::string Transpose(const AnalysedSong& song, int semitones);
 std::string Transpose(std::string_view text, int semitones);
 
-// True when the text writes B natural as H (some chord is an H), so that B there means B flat.
+// True when B in the text means B flat: it writes H, or its B chords fit a key only as B flat.
 bool UsesHNotation(std::string_view text);
 
 } // namespace song

@@ -19,13 +19,16 @@ TEST(Chords, RecognisesSingleChords)
         "A", "Am", "F#m7b5/C#", "Bb", "Hm", "C6/9", "Cmaj7", "CM7", "Dsus4", "Dsus2", "Asus", "Cadd9", "E7#9",
         "G7b9", "Gdim", "Gdim7", cp("G°"), "Caug", "C+", "A5", "Am(maj7)", "AmM7", "C7(b9)", "Ebm", "Bbm7",
         "D/F#", "E7sus4", "Am7-5", "Emin", "Cmaj9", "A7/G", "Dm6", "E9", "F11", "G13", "C7(#11)",
-        cp("Аm"), cp("С#"), cp("Нm"), cp("Am/Н"), cp("Е7"), cp("В")};
+        cp("Аm"), cp("С#"), cp("Нm"), cp("Am/Н"), cp("Е7"), cp("В"),
+        // the older notation: a slash and a digit is a step, not a bass
+        "Hm7/5-", "E7/9", "C7/5+", "Esus4/9", "A6/9", "D7+", "Am7/5-", "D7/9-", "C5-", "G7/6", "A7/9/11",
+        "Hm7/5-/A"};
     for (const std::string& c : chords)
         EXPECT_TRUE(chords::isChord(c)) << song::Cp1251ToUtf8(c);
 
     const std::vector<std::string> words = {
         "", "Ася", "Amen", "I", "a", "am", "H2O", "Cm7b", "Am/", "Xm", "Emm", "Add", "Bad", "C#m#", "Am(", "A/X",
-        cp("Ася"), cp("Ам"), cp("А,"), "[Am]", "Am|"};
+        cp("Ася"), cp("Ам"), cp("А,"), "[Am]", "Am|", "E7/", "E7/8", "D7++", "Am7-C", "Am,"};
     for (const std::string& w : words)
         EXPECT_FALSE(chords::isChord(w)) << w;
 }
@@ -35,13 +38,16 @@ TEST(Chords, TellsChordLinesFromLyricLines)
     const std::vector<std::string> chordLines = {
         "Am        C", "  Am  C  G  E7 |", "| Am | C | x2", "|: Am  F :|", "(Am  C) x2", "Am  (x2)", "|Am|C||",
         "Am C\r", "[Am] [C]", "Am / / / C", "% Am", "Am-C-G", "Am...", "2x Am", cp("х2 Am"), cp("Аm  С  Е"),
-        cp("Н7"), "Em\tC"};
+        cp("Н7"), "Em\tC", "Am, C", "Am,Dm,E7", cp("Am – Dm — E7"), "Am7-C", cp("Am  Dm  (2 раза)"),
+        cp("Am Dm 2 раза"), cp("Am Dm 3 РАЗ"), cp("Am Dm 2р."), cp("Am Dm 2р"), "(Am C) (x3)", cp("Am Dm х2"),
+        "Hm7/5-  E7/9  C7/5+  D7+"};
     for (const std::string& l : chordLines)
         EXPECT_TRUE(chords::isChordLine(l)) << song::Cp1251ToUtf8(l);
 
     const std::vector<std::string> lyricLines = {
         "", "   ", "| x2 |", "Am I here", cp("А я иду"), cp("Ася"), "Am  C  la la", cp("Припев: Am C"),
-        cp("[Am]Жили-были"), "A B C D E F G H I", cp("Am С ля"), "Am, C", "Am*"};
+        cp("[Am]Жили-были"), "A B C D E F G H I", cp("Am С ля"), "Am*", cp("2 раза повторить"), "Am 2",
+        cp("Am 2 разаа"), cp("Ах, Вася"), cp("А, Е, И и О"), "Am C (la)"};
     for (const std::string& l : lyricLines)
         EXPECT_FALSE(chords::isChordLine(l)) << song::Cp1251ToUtf8(l);
 }
@@ -62,6 +68,7 @@ TEST(Chords, FindsChordsWithTheirColumns)
     // Look-alikes come back as written.
     expectTokens(chords::chordTokens(cp("  Аm Е")), {{2, cp("Аm")}, {5, cp("Е")}});
     expectTokens(chords::chordTokens("Am I here"), {});
+    expectTokens(chords::chordTokens(cp("Am, Dm (2 раза)  Hm7/5-/A")), {{0, "Am"}, {4, "Dm"}, {17, "Hm7/5-/A"}});
 
     expectTokens(chords::inlineChordTokens(cp("[Am]Жили-[C7]были [x2]")), {{1, "Am"}, {10, "C7"}});
     expectTokens(chords::inlineChordTokens(cp("[Припев] [Аm] [Am")), {});

@@ -194,6 +194,16 @@ TEST_F(CliFixture, TransposeFiltersStandardInputKeepingWhatItCannotHold)
     EXPECT_EQ(run({"transpose", "0"}, "Am\n").out, "Am\n");
 }
 
+TEST_F(CliFixture, TransposeReadsSharpAndFlatSignsAndKeepsHNotationFromOneRunToTheNext)
+{
+    EXPECT_EQ(run({"transpose", "2"}, "F♯m  D  A  C♯7\nB♭ и ♯ в словах\n").out, "G#m  E  B  D#7\nB♭ и ♯ в словах\n");
+    const std::string song = "Hm   G    D    A\nEm   Am   H7\n";
+    const std::string once = run({"transpose", "1"}, song).out;
+    EXPECT_EQ(once, "Cm   Ab   Eb   B\nFm   Bm   C7\n");
+    EXPECT_EQ(run({"transpose", "1"}, once).out, run({"transpose", "2"}, song).out);
+    EXPECT_EQ(run({"transpose", "-1"}, once).out, song);
+}
+
 #ifdef STRUMBOOK_CLI
 TEST(CliProgram, ExitCodesOfTheProgramItself)
 {

@@ -35,6 +35,8 @@ const DecodeCase kCases[] = {
     {"Utf8OutsideTheCodePageReported", "Песня 🎸 中", Encoding::Utf8, "Песня ? ?", 2, true},
     {"Utf16LittleEndianWithMark", std::string("\xFF\xFE\x1F\x04\x40\x04\x38\x04\x0A\x00", 10), Encoding::Utf16Le, "При\n", 0, true},
     {"Utf16BigEndianWithMark", std::string("\xFE\xFF\x04\x1F\x00\x41", 6), Encoding::Utf16Be, "ПA", 0, true},
+    {"Utf8MusicSignsAsChordsWriteThem", "F♯m  B♭\nБелый снег\n", Encoding::Utf8, "F#m  Bb\nБелый снег\n", 0, true},
+    {"Utf16MusicSigns", std::string("\xFF\xFE" "F\0\x6F\x26m\0 \0E\0\x6D\x26", 14), Encoding::Utf16Le, "F#m Eb", 0, true},
     {"DosEndOfFileMarkDropped", cp866("Текст") + "\r\n\x1A", Encoding::Cp866, "Текст\r\n", 0, true},
     {"NulByteIsNoText", std::string("PK\x03\x04\0\0", 6), Encoding::Cp1251, std::string("PK\x03\x04\0\0", 6), 0, false},
     {"EscapeByteIsNoText", "abc\x1B[0m", Encoding::Cp1251, "abc\x1B[0m", 0, false},

@@ -162,6 +162,20 @@ TEST_F(ImportFixture, CharactersOutsideTheCodePageAreNamedInTheReport)
     EXPECT_EQ(cat.songs().back(), "КИНО|ПЕСНЯ|Неизвестный альбом|Неизвестно|0000|? соло\r\nтекст\r\n");
 }
 
+TEST_F(ImportFixture, SharpAndFlatSignsAreStoredAsTheCataloguesChordsWriteThem)
+{
+    const std::string pro = in.put("signs.cho", "{title: Знаки}\n{artist: Кино}\n[F♯m]Белый [B♭]снег\n");
+    const std::string text = in.put("Знаки 2.txt", "F♯m    B♭/D\nБелый снег\n");
+    ImportOptions options;
+    options.group = cp("кино");
+    const ImportReport r = import({pro, text}, options);
+    EXPECT_EQ(exchange::ImportReportText(r), "Импортировано: 2 из 2. пропущено совпадений 0.");
+    cat.closeTables();
+    const std::vector<std::string> songs = cat.songs();
+    EXPECT_EQ(songs.at(1), "КИНО|ЗНАКИ|Неизвестный альбом|Неизвестно|0000|F#m   Bb\r\nБелый снег\r\n");
+    EXPECT_EQ(songs.at(2), "КИНО|ЗНАКИ 2|Неизвестный альбом|Неизвестно|0000|F#m    Bb/D\r\nБелый снег\r\n");
+}
+
 TEST_F(ImportFixture, LongNamesAreCutToTheFieldWidths)
 {
     const std::string longTitle(120, 'x');

@@ -31,6 +31,17 @@ TEST(AnalysedSong, EachLineGetsOneKind)
         {"|----|", K::Lyrics}, // too few dashes to be a string
         {cp("Жили-были"), K::Lyrics},
         {"Am I here", K::Lyrics},
+        {cp("Вступление: Am  Dm  E7  Am"), K::LabelledChords},
+        {cp("Куплет 2: Em C G D (2 раза)"), K::LabelledChords},
+        {"Intro: |: Em  C :|", K::LabelledChords},
+        {cp("Вступление: тихо, на басах"), K::Lyrics}, // a label, then words
+        {cp("Проигрыш:"), K::Heading},
+        {cp("Припев (2 раза):"), K::Heading},
+        {cp("Припев (2 раза): Am  C"), K::LabelledChords},
+        {cp("Am  Dm  E7  Am    (2 раза)"), K::Chords},
+        {cp("Am, Dm, E7 – Am  2р."), K::Chords},
+        {cp("Hm7/5-  E7/9  D7+"), K::Chords},
+        {cp("Длинная метка из слов: Am"), K::Lyrics}, // four words are no label
     };
     for (const auto& [line, kind] : cases) {
         EXPECT_EQ(song::KindOf(line), kind) << song::Cp1251ToUtf8(line);
@@ -61,6 +72,15 @@ TEST(AnalysedSong, LinesKeepTheirBreaksAndChordsTheirColumns)
     EXPECT_EQ(columns(s.lines[2]), (std::vector<std::pair<size_t, std::string>>{{1, "G"}, {7, "D7"}}));
     EXPECT_TRUE(s.hNotation); // the H7 of the last line
     EXPECT_FALSE(song::Analyse("Am  B  Bb\r\n[C]la").hNotation);
+
+    // A label stays out of the chords; a repeat note is a word without chords.
+    const std::string coda = cp("Кода: Am  E7 (2 раза)");
+    const song::AnalysedSong labelled = song::Analyse(coda);
+    const song::SongLine& l = labelled.lines.at(0);
+    EXPECT_EQ(l.labelEnd, 5u);
+    EXPECT_EQ(columns(l), (std::vector<std::pair<size_t, std::string>>{{6, "Am"}, {10, "E7"}}));
+    ASSERT_EQ(l.words.size(), 3u);
+    EXPECT_EQ(song::Cp1251ToUtf8(l.body.substr(l.words[2].begin, l.words[2].end - l.words[2].begin)), "(2 раза)");
 }
 
 } // namespace

@@ -21,6 +21,12 @@ TEST(Codepage, KnownLettersAndTheUndefinedByte)
     EXPECT_EQ(Utf8ToCp1251("Ветер"), "\xC2\xE5\xF2\xE5\xF0");
     // No 1251 byte for these: a question mark each, and for a broken sequence too.
     EXPECT_EQ(Utf8ToCp1251("a中b😀c\xFF"), "a?b?c?");
+    // The music signs, which the code page lacks, are stored as chords write them in it.
+    int replaced = -1;
+    EXPECT_EQ(Utf8ToCp1251("F♯m  B♭", &replaced), "F#m  Bb");
+    EXPECT_EQ(replaced, 0);
+    EXPECT_EQ(UnicodeToCp1251(U'♯'), '#');
+    EXPECT_EQ(Cp1251ToUtf8("F#m"), "F#m");
 }
 
 TEST(Codepage, UpperCasingLeavesYoAndEverythingOutsideTheTwoRanges)

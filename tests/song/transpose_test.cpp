@@ -43,9 +43,11 @@ TEST(Transpose, TransposesWholeTexts)
         {"pushed chord lets the next keep its column", "Am C      G\n", 1, "Bbm Db    Ab\n"},
         {"sharp key", "G  D  Em  C\n", 2, "A  E  F#m D\n"},
         {"flat key F", "C  G  Am  F\n", 5, "F  C  Dm  Bb\n"},
-        {"Gb is a flat key", "C\n", 6, "Gb\n"},
+        {"Gb is a flat key, moving down", "C\n", -6, "Gb\n"},
+        {"F# is a sharp key, moving up", "C\n", 6, "F#\n"},
         {"F#m is a sharp key", "Am\n", 9, "F#m\n"},
-        {"Ebm is a flat key", "Am  E7\n", 6, "Ebm Bb7\n"},
+        {"Ebm is a flat key, moving down", "Am  E7\n", -6, "Ebm Bb7\n"},
+        {"D#m is a sharp key, moving up", "Am  E7\n", 6, "D#m A#7\n"},
         {"bass follows the key", "C/E  G/B\n", 1, "Db/F Ab/C\n"},
         {"quality and extensions kept", "Am7b5  E7(b9)  Dsus4\n", -2, "Gm7b5  D7(b9)  Csus4\n"},
         {"H notation, flat key writes B", "Hm  G  A  Em\n", 1, "Cm  Ab B  Fm\n"},
@@ -55,6 +57,7 @@ TEST(Transpose, TransposesWholeTexts)
         {"English notation", "B  Bb\n", 1, "C  B\n"},
         {"look-alikes read as Latin", cp("Аm  С\r\n"), 2, "Bm  D\r\n"},
         {"Cyrillic H brings H notation", cp("Нm  Е\n"), 1, "Cm  F\n"},
+        {"look-alikes written back in Latin, B flat in German", cp("Аm  Н7  Еm\n"), 1, "Bm  C7  Fm\n"},
         {"lyric line untouched", cp("Am\nА я иду, Am I here\n"), 3, cp("Cm\nА я иду, Am I here\n")},
         {"inline chords move, lyrics do not", cp("[Am]Жили-[C]были [Припев]\n"), 2,
          cp("[Bm]Жили-[D]были [Припев]\n")},
@@ -62,7 +65,7 @@ TEST(Transpose, TransposesWholeTexts)
         {"marks kept", "|: Am  F  :| x2\n", 2, "|: Bm  G  :| x2\n"},
         {"marks glued to chords", "|Am|C||\n", 2, "|Bm|D||\n"},
         {"tab kept as it is", "Am\tC\n", 1, "Bbm\tDb\n"},
-        {"first chord decides the key, also inline", "la [F]la\nC  G\n", 0 + 1, "la [Gb]la\nDb Ab\n"},
+        {"key from all chords, also inline", "la [F]la\nC  G\n", 0 + 1, "la [Gb]la\nDb Ab\n"},
         {"negative shift", "C  G\n", -1, "B  F#\n"},
         {"no chords at all", cp("Жили-были\r\n"), 5, cp("Жили-были\r\n")},
         {"empty text", "", 3, ""},
@@ -103,7 +106,8 @@ TEST(Transpose, RandomTextsKeepLyricLinesBreaksAndChordCounts)
     const std::vector<std::string> pieces = {
         "Am", "C", "F#m7b5/C#", "Hm", "B", "Bb", "Eb", "G/B", "Dsus4", "C6/9", "Am(maj7)", cp("Аm"), cp("Н7"),
         "|", "||", "x2", "(", ")", ":", "%", "-", "/", "[Am]", "[E7]", " ", "  ", "\t", "la", cp("я"), cp("Ася"),
-        "I", "\r\n", "\n", "\r", "\xA0", "\x98", "b", "#", "m"};
+        "I", "\r\n", "\n", "\r", "\xA0", "\x98", "b", "#", "m", ",", "Hm7/5-", "E7/9", "D7+", "2", cp("раза"),
+        cp("Кода:"), cp("Куплет 2:"), cp("х2")};
     unsigned seed = 12345;
     auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
     for (int round = 0; round < 2000; ++round) {
@@ -118,8 +122,10 @@ TEST(Transpose, RandomTextsKeepLyricLinesBreaksAndChordCounts)
         const std::vector<std::string_view> after = song::LineBodies(moved);
         ASSERT_EQ(before.size(), after.size()) << text;
         for (std::size_t i = 0; i < before.size(); ++i) {
-            if (chords::isChordLine(before[i]))
-                EXPECT_EQ(chords::chordTokens(before[i]).size(), chords::chordTokens(after[i]).size()) << text;
+            if (song::IsChordRow(song::KindOf(before[i])))
+                EXPECT_EQ(song::Analyse(before[i]).lines[0].Chords().size(),
+                          song::Analyse(after[i]).lines[0].Chords().size())
+                    << text;
             else if (before[i].find('[') == std::string_view::npos)
                 EXPECT_EQ(before[i], after[i]) << text;
         }

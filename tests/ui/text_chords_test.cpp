@@ -4,6 +4,8 @@
 
 #include "ui/text/code_page.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
@@ -183,6 +185,40 @@ TEST_F(TextChords, TypedTextIsKeptAndCharactersOutsideTheCodePageSurvive)
         form2->close();
     });
     EXPECT_EQ(stored("Звезда"), cp(kSong));
+}
+
+TEST_F(TextChords, MovesAppliedOneAfterAnotherAddUpAndPastedSharpsAreChords)
+{
+    start({{"Кино", "Звезда", "", "", "1989", "Hm   G    D    A\r\nЖили-были\r\n"},
+           {"Кино", "Знак", "", "", "1989", "Жили-были\r\n"}});
+    // Up a semitone, applied, twice: the song keeps writing H, and B there is B flat.
+    for (const char* expected : {"Cm   Ab   Eb   B\r\nЖили-были\r\n", "C#m  A    E    H\r\nЖили-были\r\n"}) {
+        openStored("Звезда", [&] {
+            trigger("N1");
+            up();
+            trigger("N2");
+            form2->close();
+        });
+        EXPECT_EQ(stored("Звезда"), cp(expected));
+    }
+
+    QApplication::clipboard()->setText(U("F♯m  C♯7\n"));
+    openStored("Знак", [&] {
+        trigger("N1");
+        form2->Memo1->paste();
+        trigger("N2");
+        form2->close();
+    });
+    EXPECT_EQ(stored("Знак"), cp("F#m  C#7\r\nЖили-были\r\n"));
+    openStored("Знак", [&] {
+        trigger("N1");
+        QTest::keyClick(form2->Memo1, Qt::Key_Home, Qt::ControlModifier);
+        form2->Memo1->paste();
+        up();
+        EXPECT_EQ(memoText(), U("Gm   D7\nGm   D7\nЖили-были\n"));
+        trigger("N3");
+        form2->close();
+    });
 }
 
 TEST_F(TextChords, AConversionInViewStateStoresTheTextUnmoved)
