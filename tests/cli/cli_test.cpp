@@ -53,7 +53,7 @@ TEST_F(CliFixture, HelpGoesToStandardOutput)
     const Outcome o = run({"--help"});
     EXPECT_EQ(o.code, cli::kSuccess);
     EXPECT_EQ(o.out, cli::UsageText());
-    EXPECT_TRUE(o.out.starts_with("Использование:\n  strumbook-cli import КАТАЛОГ"));
+    EXPECT_TRUE(o.out.starts_with("Использование:\n  strumbook-cli import [КАТАЛОГ]"));
     EXPECT_EQ(o.err, "");
 }
 
@@ -229,22 +229,19 @@ TEST_F(CliFixture, WithoutACatalogueTheCommandsWorkOverTheProgramsOwnFolder)
         // A first word that is no folder is a word.
         Outcome o = run({"search", "пачка", "сигарет"});
         EXPECT_EQ(o.code, cli::kSuccess) << setting.what << o.err;
-        EXPECT_EQ(o.out.substr(0, o.out.find(" — ")), "КИНО - ПАЧКА СИГАРЕТ") << setting.what;
+        EXPECT_EQ(o.out, "КИНО - ПАЧКА СИГАРЕТ\n") << setting.what;
 
         const std::string txt = files.file(std::string("cuckoo-") + setting.what + ".txt");
         o = run({"export", "--group", "КИНО", "--song", "КУКУШКА", "--format", "txt", "--out", txt});
         EXPECT_EQ(o.code, cli::kSuccess) << setting.what << o.err;
-        EXPECT_EQ(TempDir::read(txt), "Песен ещё
-") << setting.what;
+        EXPECT_EQ(TempDir::read(txt), "Песен ещё\r\n") << setting.what;
     }
 
     // Import: a folder of song files is a source, not the catalogue.
     ScopedEnv strumbookHome("STRUMBOOK_HOME", catalogue.dir());
-    TempDir songs;
-    TempDir::write(songs.file("Осень.txt"), "Em
-Что такое осень
-");
-    const Outcome o = run({"import", songs.dir(), "--group", "ДДТ"});
+    TempDir folder;
+    TempDir::write(folder.file("Осень.txt"), "Em\r\nЧто такое осень\r\n");
+    const Outcome o = run({"import", folder.dir(), "--group", "ДДТ"});
     EXPECT_EQ(o.code, cli::kSuccess) << o.err;
     EXPECT_EQ(o.out, "Импортировано: 1 из 1. пропущено совпадений 0.\n");
     ASSERT_EQ(songs().size(), 4u);

@@ -68,7 +68,7 @@ for page in "$root"/usr/share/man/{,ru/}man1/*.1.gz; do
   name=$(basename "$page" .1.gz)
   text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>"$work/man.err")
   [ ! -s "$work/man.err" ] || fail "$page: $(cat "$work/man.err")"
-  grep -q "^ *$name - " <<<"$text" || fail "$page does not name $name"
+  grep -Eq "^ *$name +- " <<<"$text" || fail "$page does not name $name"
 done
 
 # The launcher under a temporary HOME, first with no display at all: it prepares the folder, and
