@@ -4,6 +4,8 @@
 release_dir=build/release
 
 release_configure() {
+  # Every hardening Debian knows, binding at start (bindnow) too.
+  local -x DEB_BUILD_MAINT_OPTIONS=hardening=+all
   local launcher=()
   command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   cmake -S . -B "$release_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
