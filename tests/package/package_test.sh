@@ -31,11 +31,13 @@ version=$(sed -n 's/^project(Strumbook VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLi
   fail "packaging/changelog does not start with version $version"
 [ "$(field Section)" = sound ] || fail "Section: $(field Section)"
 # Computed from the libraries, and the fonts and texts that no library names.
+depends=$(field Depends)
 for need in libqt6widgets6 libqt6gui6 libpugixml1v5 libjpeg62-turbo libc6 fonts-urw-base35 qt6-translations-l10n; do
-  field Depends | grep -q "\b$need\b" || fail "Depends lacks $need: $(field Depends)"
+  grep -q "\b$need\b" <<<"$depends" || fail "Depends lacks $need: $depends"
 done
-field Description | grep -q 'guitar' || fail "no English description"
-field Description | grep -q 'песенник' || fail "no Russian description"
+description=$(field Description)
+grep -q 'guitar' <<<"$description" || fail "no English description"
+grep -q 'песенник' <<<"$description" || fail "no Russian description"
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
@@ -118,7 +120,7 @@ cmp -s "$work/elsewhere/strumbook" "$root/usr/libexec/strumbook/strumbook" || fa
 # strumbook-cli from the package: its help, and ~/Strumbook's catalogue when none is named.
 cli() { env -i PATH=/usr/bin:/bin HOME="$home" LANG=C.UTF-8 "$root/usr/bin/strumbook-cli" "$@"; }
 cli --help >"$work/help.txt" || fail "strumbook-cli --help ended with $?"
-head -n 1 "$work/help.txt" | grep -qx "Использование:" || fail "strumbook-cli --help printed: $(head -n 3 "$work/help.txt")"
+[ "$(head -n 1 "$work/help.txt")" = "Использование:" ] || fail "strumbook-cli --help printed: $(head -n 3 "$work/help.txt")"
 cli search кино >"$work/out.txt" 2>"$work/err.txt" || fail "strumbook-cli search over ~/Strumbook: $(cat "$work/err.txt")"
 [ "$(cat "$work/err.txt")" = "Ничего не найдено." ] || fail "strumbook-cli search said: $(cat "$work/err.txt")"
 
