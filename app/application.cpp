@@ -18,6 +18,7 @@
 #include <QTranslator>
 
 #include <filesystem>
+#include <string_view>
 
 namespace app {
 
@@ -87,11 +88,25 @@ std::string ExecutableDir()
     return dir;
 }
 
+std::string NoDisplayMessage(int argc, char** argv)
+{
+    for (const char* chosen : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        if (!qEnvironmentVariableIsEmpty(chosen))
+            return {};
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "-platform" || std::string_view(argv[i]) == "--platform")
+            return {};
+    return "strumbook: нет графического дисплея (переменные DISPLAY и WAYLAND_DISPLAY пусты).\n"
+           "Strumbook — программа с окнами: запустите её в графическом сеансе. "
+           "Для командной строки есть strumbook-cli.\n";
+}
+
 void PrepareToolkit()
 {
-    // The application title only: a display name would be appended to every window's title.
+    // The application title only: a display name would be appended to every window's title. It is
+    // also the windows' X class, which the desktop entry names in StartupWMClass.
     QCoreApplication::setApplicationName(QStringLiteral("Strumbook"));
-    // Lets the desktop match the windows to the menu entry that scripts/run installs.
+    // Lets the desktop match the windows to the menu entry (Wayland's application id).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.strumbook.Strumbook"));
     installFontSubstitutes();
     auto* translator = new QTranslator(QCoreApplication::instance());

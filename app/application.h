@@ -47,6 +47,11 @@ private:
 // needs no application object.
 std::string ExecutableDir();
 
+// What the program says and does without a graphical display: the toolkit would abort with its own
+// plugin message. Empty when a display (or a platform chosen by QT_QPA_PLATFORM or -platform) is
+// there.
+std::string NoDisplayMessage(int argc, char** argv);
+
 // Names the application, loads the toolkit's Russian texts and maps the windows' fonts; call once
 // after the application object.
 void PrepareToolkit();

@@ -4,12 +4,18 @@
 
 #include <QApplication>
 
+#include <iostream>
+
 int main(int argc, char** argv)
 {
     app::Start start(app::ExecutableDir());
     if (!start.First()) {
         // A later start: no window, no table, no file; just wake the running instance.
         return start.WakeRunning(argc, argv);
+    }
+    if (const std::string message = app::NoDisplayMessage(argc, argv); !message.empty()) {
+        std::cerr << message;
+        return 1;
     }
 
     QApplication application(argc, argv);

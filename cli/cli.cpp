@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 
 #include <charconv>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -102,6 +103,35 @@ std::string catalogueFolder(const std::string& path)
     return dir;
 }
 
+// The program's own folder, where the installed program keeps its catalogue: $STRUMBOOK_HOME, else
+// ~/Strumbook.
+std::string programFolder()
+{
+    if (const char* home = std::getenv("STRUMBOOK_HOME"); home && *home)
+        return home;
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/Strumbook";
+    throw Failure{"не задана папка каталога: нет переменных STRUMBOOK_HOME и HOME."};
+}
+
+// The catalogue folder a command works over: the first positional argument when `named` takes it
+// for one (it is then removed), else the program's own folder.
+std::string takeCatalogue(std::vector<std::string>& positional, const std::function<bool(const std::string&)>& named)
+{
+    if (!positional.empty() && named(positional.front())) {
+        std::string dir = positional.front();
+        positional.erase(positional.begin());
+        return dir;
+    }
+    return programFolder();
+}
+
+bool isFolder(const std::string& path)
+{
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
 // The catalogue's tables, opened from their files and not linked: every record in view.
 std::unique_ptr<store::Catalogue> openCatalogue(const std::string& dir)
 {
@@ -118,16 +148,23 @@ std::string toUtf8(const std::string& s) { return song::Cp1251ToUtf8(s); }
 
 int import(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
-    const Arguments a = parse(args, 1, {"--group"});
-    if (a.positional.size() < 2)
-        throw WrongUse{"import: нужны КАТАЛОГ и хотя бы один ФАЙЛ или ПАПКА"};
-    const std::string dir = catalogueFolder(a.positional[0]);
+    Arguments a = parse(args, 1, {"--group"});
+    // Sources may be folders too: only a folder with a catalogue file in it names the catalogue.
+    const std::string named = takeCatalogue(a.positional, [](const std::string& path) {
+        std::error_code ec;
+        for (const char* name : {store::kGroupsFile, store::kSongsFile, store::kAlbumsFile})
+            if (fs::exists(fs::path(path) / name, ec))
+                return true;
+        return false;
+    });
+    if (a.positional.empty())
+        throw WrongUse{"import: нужен хотя бы один ФАЙЛ или ПАПКА"};
+    const std::string dir = catalogueFolder(named);
     store::CatalogueLock lock(dir);
     if (lock.State() == store::FolderHold::HeldByOther)
-        throw Failure{"каталог " + quoted(a.positional[0])
-                      + " открыт программой Strumbook; закройте её и повторите."};
+        throw Failure{"каталог " + quoted(named) + " открыт программой Strumbook; закройте её и повторите."};
     if (!lock.Held())
-        throw Failure{"не удаётся захватить каталог " + quoted(a.positional[0]) + ": " + lock.Error()};
+        throw Failure{"не удаётся захватить каталог " + quoted(named) + ": " + lock.Error()};
 
     std::unique_ptr<store::Catalogue> cat = openCatalogue(dir);
     exchange::ImportOptions options;
@@ -148,8 +185,7 @@ int import(const std::vector<std::string>& args, std::ostream& out, std::ostream
             err << "Импорт: " << value << " из " << total << '\n' << std::flush;
         }
     };
-    const std::vector<std::string> sources(a.positional.begin() + 1, a.positional.end());
-    const exchange::ImportReport report = exchange::ImportFiles(*cat, sources, options);
+    const exchange::ImportReport report = exchange::ImportFiles(*cat, a.positional, options);
     cat->CloseTables();
 
     out << exchange::ImportCountsText(report) << '\n';
@@ -199,9 +235,9 @@ std::optional<std::string> findName(const std::vector<std::string>& names, const
 
 int exportSongs(const std::vector<std::string>& args, std::ostream& out)
 {
-    const Arguments a = parse(args, 1, {"--group", "--song", "--format", "--out"});
-    if (a.positional.size() != 1)
-        throw WrongUse{"export: нужен один КАТАЛОГ"};
+    Arguments a = parse(args, 1, {"--group", "--song", "--format", "--out"});
+    if (a.positional.size() > 1)
+        throw WrongUse{"export: лишний аргумент " + a.positional[1]};
     const std::optional<std::string> group = a.option("--group");
     const std::optional<std::string> format = a.option("--format");
     const std::optional<std::string> target = a.option("--out");
@@ -210,7 +246,8 @@ int exportSongs(const std::vector<std::string>& args, std::ostream& out)
     if (*format != "txt" && *format != "chordpro" && *format != "pdf")
         throw WrongUse{"export: --format бывает txt, chordpro или pdf"};
 
-    std::unique_ptr<store::Catalogue> cat = openCatalogue(catalogueFolder(a.positional[0]));
+    const std::string named = takeCatalogue(a.positional, [](const std::string&) { return true; });
+    std::unique_ptr<store::Catalogue> cat = openCatalogue(catalogueFolder(named));
     std::vector<std::string> groups;
     for (cat->ClientDataSet1.First(); !cat->ClientDataSet1.Eof(); cat->ClientDataSet1.Next())
         groups.push_back(cat->ClientDataSet1.FieldByName("Groop").AsString());
@@ -252,13 +289,15 @@ int exportSongs(const std::vector<std::string>& args, std::ostream& out)
 
 int searchSongs(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
-    const Arguments a = parse(args, 1, {});
-    if (a.positional.size() < 2)
-        throw WrongUse{"search: нужны КАТАЛОГ и СЛОВА"};
-    std::unique_ptr<store::Catalogue> cat = openCatalogue(catalogueFolder(a.positional[0]));
+    Arguments a = parse(args, 1, {});
+    // Words may hold a slash (AC/DC): only a folder names the catalogue.
+    const std::string named = takeCatalogue(a.positional, isFolder);
+    if (a.positional.empty())
+        throw WrongUse{"search: нужны СЛОВА"};
+    std::unique_ptr<store::Catalogue> cat = openCatalogue(catalogueFolder(named));
     std::string query;
-    for (size_t i = 1; i < a.positional.size(); ++i)
-        query += (i > 1 ? " " : "") + a.positional[i];
+    for (size_t i = 0; i < a.positional.size(); ++i)
+        query += (i > 0 ? " " : "") + a.positional[i];
     const std::vector<search::Hit> hits = search::Find(cat->ClientDataSet2, fromUtf8(query));
     for (const search::Hit& hit : hits)
         out << toUtf8(search::HitText(hit)) << '\n';
@@ -290,13 +329,15 @@ int transpose(const std::vector<std::string>& args, std::istream& in, std::ostre
 std::string UsageText()
 {
     return "Использование:\n"
-           "  strumbook-cli import КАТАЛОГ ФАЙЛ|ПАПКА... [--group ГРУППА]\n"
-           "  strumbook-cli export КАТАЛОГ --group ГРУППА [--song НАЗВАНИЕ] --format txt|chordpro|pdf --out ПУТЬ\n"
-           "  strumbook-cli search КАТАЛОГ СЛОВА...\n"
+           "  strumbook-cli import [КАТАЛОГ] ФАЙЛ|ПАПКА... [--group ГРУППА]\n"
+           "  strumbook-cli export [КАТАЛОГ] --group ГРУППА [--song НАЗВАНИЕ] --format txt|chordpro|pdf --out ПУТЬ\n"
+           "  strumbook-cli search [КАТАЛОГ] СЛОВА...\n"
            "  strumbook-cli transpose ШАГИ\n"
            "  strumbook-cli --help\n"
            "\n"
-           "КАТАЛОГ — папка с файлами каталога Groop.xml, Soong.xml и AlboomList.xml.\n"
+           "КАТАЛОГ — папка с файлами каталога Groop.xml, Soong.xml и AlboomList.xml. Без него команда\n"
+           "работает с каталогом программы: в папке $STRUMBOOK_HOME, а если она не задана, в ~/Strumbook.\n"
+           "Первый аргумент search — КАТАЛОГ, если это папка, а import — если в этой папке есть файл каталога.\n"
            "\n"
            "import     добавляет песни из текстовых файлов (.txt) и файлов ChordPro (.cho, .chopro, .crd, .pro),\n"
            "           из папки — все такие файлы в ней, без вложенных папок. Песни добавляются по правилам\n"

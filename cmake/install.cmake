@@ -4,7 +4,9 @@
 include(GNUInstallDirs)
 set(STRUMBOOK_APP_ID org.strumbook.Strumbook)
 
-install(TARGETS strumbook RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The Debian package puts a launcher in bin in place of the program (cmake/package.cmake); every
+# other rule here serves both.
+install(TARGETS strumbook RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT portable)
 if(TARGET strumbook-cli)
   install(TARGETS strumbook-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()

@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -97,18 +99,41 @@ QString netWmName(const QString& display, unsigned long window)
                                                                                         QStringLiteral("\\"));
 }
 
-// The titles of the server's top-level windows that carry one.
-QStringList topLevelTitles(const QString& display)
+// The server's top-level windows that carry a title, by title.
+QMap<QString, unsigned long> topLevelWindows(const QString& display)
 {
     const QString tree = run(display, QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")});
     static const QRegularExpression id(QStringLiteral("^\\s+(0x[0-9a-f]+)\\s"), QRegularExpression::MultilineOption);
-    QStringList titles;
+    QMap<QString, unsigned long> windows;
     for (auto it = id.globalMatch(tree); it.hasNext();) {
-        const QString name = netWmName(display, it.next().captured(1).mid(2).toULong(nullptr, 16));
+        const unsigned long window = it.next().captured(1).mid(2).toULong(nullptr, 16);
+        const QString name = netWmName(display, window);
         if (!name.isEmpty())
-            titles << name;
+            windows.insert(name, window);
     }
-    return titles;
+    return windows;
+}
+
+QStringList topLevelTitles(const QString& display) { return topLevelWindows(display).keys(); }
+
+// The class half of the window's WM_CLASS, by which docks and menus tie it to a desktop entry.
+QString windowClass(const QString& display, unsigned long window)
+{
+    const QString out = run(display, QStringLiteral("xprop"),
+                            {QStringLiteral("-id"), QStringLiteral("0x") + QString::number(window, 16),
+                             QStringLiteral("-notype"), QStringLiteral("WM_CLASS")});
+    static const QRegularExpression value(QStringLiteral("^WM_CLASS = \"[^\"]*\", \"([^\"]*)\"\\s*$"));
+    return value.match(out).captured(1);
+}
+
+// The StartupWMClass of the program's desktop entry.
+QString entryWindowClass()
+{
+    QFile entry(QStringLiteral(STRUMBOOK_DESKTOP_ENTRY));
+    if (!entry.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression line(QStringLiteral("^StartupWMClass=(.*)$"), QRegularExpression::MultilineOption);
+    return line.match(QString::fromUtf8(entry.readAll())).captured(1);
 }
 
 // The windows of this process as the program builds them, shown one by one on the X server.
@@ -211,6 +236,11 @@ TEST(WindowTitles, TheProgramsWindowsCarryExactlyTheirCaptions)
     EXPECT_TRUE(titles.contains(U("Strumbook 1.4 Final"))) << seen;
     for (const QString& t : titles)
         EXPECT_FALSE(t.endsWith(U(" — Strumbook"))) << seen;
+    // The desktop entry names the main window's class, so a dock shows the two as one.
+    const QString entryClass = entryWindowClass();
+    EXPECT_FALSE(entryClass.isEmpty()) << "no StartupWMClass in " STRUMBOOK_DESKTOP_ENTRY;
+    EXPECT_EQ(windowClass(x.display(), topLevelWindows(x.display()).value(U("Strumbook 1.4 Final"))).toStdString(),
+              entryClass.toStdString());
     test::stop(program);
 }
 

@@ -27,6 +27,16 @@ check_share() { # check_share DATA_DIR PROGRAM_DIR
   appstreamcli validate --no-net "$data/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
 }
 
+# The metainfo shows the README's screenshots, each by its path in the repository under the home page.
+metainfo=$src/assets/desktop/$id.metainfo.xml
+home=$(sed -n 's|.*<url type="homepage">\(https://[^<]*/\)</url>.*|\1|p' "$metainfo")
+[ -n "$home" ] || fail "the metainfo has no https home page"
+listed=$(sed -n "s|.*<image>${home}\(.*\)</image>.*|\1|p" "$metainfo" | sort)
+shown=$(sed -n 's|^!\[.*\](\(docs/screenshots/[^)]*\))$|\1|p' "$src/README.md" | sort)
+[ -n "$shown" ] || fail "the README shows no screenshot"
+[ "$listed" = "$shown" ] || fail "the metainfo lists [$(echo $listed)], the README shows [$(echo $shown)]"
+for shot in $listed; do [ -f "$src/$shot" ] || fail "no $shot in the repository"; done
+
 # The user's own menu, as scripts/run fills it; a folder with a space in its name still starts.
 program="$work/my songs"
 mkdir -p "$program"
