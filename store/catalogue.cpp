@@ -128,6 +128,13 @@ void Catalogue::CloseTables()
                 firstError = e.what();
         }
     }
+    try {
+        if (play_.HoldsChanges())
+            play_.Save();
+    } catch (const EngineError& e) {
+        if (firstError.empty())
+            firstError = e.what();
+    }
     if (!firstError.empty())
         throw EngineError(firstError);
 }
@@ -154,6 +161,13 @@ void Catalogue::UnlinkTables()
     ClientDataSet1.Open();
     ClientDataSet2.Open();
     ClientDataSet3.Open();
+}
+
+PlaySettings& Catalogue::Play()
+{
+    if (play_.Path().empty())
+        play_.SetPath(AppDir + kPlaySettingsFile);
+    return play_;
 }
 
 void Catalogue::LocateGroup(const std::string& name)

@@ -3,6 +3,7 @@
 
 #include "song/record.h"
 #include "store/dataset.h"
+#include "store/play_settings.h"
 
 #include <array>
 #include <string>
@@ -69,6 +70,13 @@ struct Catalogue {
     void CloseTables();
     // Moves the groups table to the first group named `name`, stopping at its end.
     void LocateGroup(const std::string& name);
+
+    // How each song was last played, from PlaySettings.xml beside the tables; written with them by
+    // CloseTables when it holds changes.
+    PlaySettings& Play();
+
+private:
+    PlaySettings play_;
 };
 
 } // namespace store

@@ -141,7 +141,7 @@ TEST(ChordShapes, SlashChordsPutTheirBassLowestOrNoteIt)
                 if (s->bassNoted)
                     EXPECT_EQ(frets(*s), frets(own)) << name;
                 std::set<int> allowed = {bass};
-                for (int t : chords::TonesOf(*chords::ReadChordName(kRoots[root] + std::string(suffix))).required)
+                for (int t : chords::TonesOf(chords::ReadChordName(kRoots[root] + std::string(suffix))->kind).required)
                     allowed.insert((root + t) % 12);
                 allowed.insert((root + 7) % 12);
                 for (int p : sounding)

@@ -1,0 +1,70 @@
+#pragma once
+// How each song was last played: shift, capo, scroll speed and font size, kept beside the catalogue in
+// PlaySettings.xml, a data-packet file like the other three. A song is named by its group and title.
+
+#include "store/dataset.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace store {
+
+inline constexpr const char* kPlaySettingsFile = "PlaySettings.xml";
+
+// The limits of the values kept; a file's value out of them is brought within.
+inline constexpr int kMinSpeed = 1, kMaxSpeed = 20, kDefaultSpeed = 4;
+inline constexpr int kMinPlayFont = 8, kMaxPlayFont = 72, kDefaultPlayFont = 18;
+inline constexpr int kMaxPlayCapo = 11;
+
+struct PlayState {
+    int shift = 0; // semitones, -11 to 11
+    int capo = 0;
+    int speed = kDefaultSpeed;
+    int fontSize = kDefaultPlayFont; // points
+    bool operator==(const PlayState&) const = default;
+};
+
+class PlaySettings {
+public:
+    // The file's full path; nothing is read until a song's settings are first needed.
+    void SetPath(std::string path);
+    const std::string& Path() const { return path_; }
+
+    // Reads the file once. A missing file is an empty one; a damaged one keeps nothing, is never
+    // written over, and Damage() holds the reader's error.
+    void Load();
+    const std::string& Damage() const { return damage_; }
+
+    // The song's settings, or nothing for a song never played.
+    std::optional<PlayState> Find(const std::string& group, const std::string& title);
+    // Keeps the song's settings; a song with none and the defaults given gets no row.
+    void Set(const std::string& group, const std::string& title, const PlayState& state);
+
+    // The catalogue's changes that a song's settings follow.
+    void RenameSong(const std::string& group, const std::string& oldTitle, const std::string& newTitle);
+    void RenameGroup(const std::string& oldGroup, const std::string& newGroup);
+    void MoveSong(const std::string& fromGroup, const std::string& title, const std::string& toGroup);
+    void DropSong(const std::string& group, const std::string& title);
+    void DropGroup(const std::string& group);
+
+    bool HoldsChanges() const { return changed_; }
+    // Writes the file atomically when it holds changes (never a damaged one). Throws FileWriteError.
+    void Save();
+
+private:
+    using Row = std::vector<std::string>;
+    Row* find(const std::string& group, const std::string& title);
+    void erase(const std::string& group, const std::string& title);
+
+    std::string path_;
+    bool loaded_ = false;
+    bool changed_ = false;
+    std::string damage_;
+    std::vector<FieldDef> fields_;
+    std::vector<Row> rows_;
+    // Where each of our fields stands in fields_: Groop, Soong, Shift, Capo, Speed, FontSize.
+    std::vector<int> at_;
+};
+
+} // namespace store
