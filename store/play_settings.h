@@ -35,6 +35,14 @@ public:
     // written over, and Damage() holds the reader's error.
     void Load();
     const std::string& Damage() const { return damage_; }
+    // True the first time it is asked after a damaged read, so that the windows report it once.
+    bool TakeDamageReport()
+    {
+        Load();
+        const bool report = !damage_.empty() && !reported_;
+        reported_ = reported_ || report;
+        return report;
+    }
 
     // The song's settings, or nothing for a song never played.
     std::optional<PlayState> Find(const std::string& group, const std::string& title);
@@ -60,6 +68,7 @@ private:
     std::string path_;
     bool loaded_ = false;
     bool changed_ = false;
+    bool reported_ = false;
     std::string damage_;
     std::vector<FieldDef> fields_;
     std::vector<Row> rows_;

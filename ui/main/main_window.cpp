@@ -120,6 +120,8 @@ void TForm1::buildWindow()
     menu1->addSeparator()->setObjectName(QStringLiteral("N15"));
     N8 = item(menu1, "N8", QStringLiteral("Выход"), QKeySequence(Qt::CTRL | Qt::Key_Q),
               Pictures::icon(Pictures::Tool::Exit), &TForm1::N8Click);
+    menu1->addSeparator();
+    NPlay = item(menu1, "NPlay", QStringLiteral("Исполнение"), QKeySequence(Qt::Key_F5), {}, &TForm1::NPlayClick);
     QMenu* menu11 = menuBar()->addMenu(QStringLiteral("Обновление"));
     menu11->setObjectName(QStringLiteral("N11"));
     N12 = item(menu11, "N12", QStringLiteral("Установить обновление из файла"), {}, {}, &TForm1::N12Click);
@@ -132,6 +134,7 @@ void TForm1::buildWindow()
     N2->setEnabled(false);
     N5->setEnabled(false);
     N6->setEnabled(false);
+    NPlay->setEnabled(false);
 
     // Client area 570 x 460: tool bar, list, song panel, status bar over the photograph.
     const int toolBarHeight = 42;
@@ -342,6 +345,7 @@ void TForm1::setSongLevel(bool songLevel)
     N2->setEnabled(songLevel);
     N5->setEnabled(songLevel);
     N6->setEnabled(songLevel);
+    NPlay->setEnabled(songLevel);
     for (QAction* a : ToolBar1->actions()) {
         QWidget* w = ToolBar1->widgetForAction(a);
         if (w == ToolButton3 || w == ToolButton4) {

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <memory>
 #include <thread>
@@ -36,6 +37,7 @@ class TForm6;
 class TForm7;
 class TForm8;
 class TSearchForm;
+class TPlayForm;
 
 inline const QString kMainCaption = QStringLiteral("Strumbook 1.4 Final");
 inline const char* const kNoGroup = "no";
@@ -137,6 +139,14 @@ public:
     // Enters the song's group as a double click does and selects the song, the panel showing it;
     // with `openText` also opens its text window as a double click on it does.
     void ShowFoundSong(const std::string& group, const std::string& title, bool openText);
+
+    // "Исполнение" (F5) at the song level: the playing view, made at its first use, for the selected song.
+    QAction* NPlay = nullptr;
+    TPlayForm* FormPlay = nullptr;
+    void NPlayClick();
+    // The playing view for the song `title` of the current group; a text and shift from the text window
+    // stand in for the stored ones.
+    void ShowPlayView(const QString& title, const std::optional<std::string>& text = {}, std::optional<int> shift = {});
 
     void ListBox1Click();
     void ListBox1DblClick();

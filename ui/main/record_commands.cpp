@@ -1,6 +1,8 @@
 // The main window's commands that open the other windows.
 #include "ui/main/main_window.h"
 
+#include "ui/common/list_box.h"
+#include "ui/play/play_window.h"
 #include "ui/text/db_memo.h"
 #include "ui/text/text_window.h"
 
@@ -16,6 +18,20 @@ void TForm1::OpenSongTextFor(const QString& title)
     Form2->DBMemo1->SetDataField("text");
     Form2->LoadStoredText();
     Form2->exec();
+}
+
+void TForm1::NPlayClick()
+{
+    if (!NPlay->isEnabled() || CurrentGroup == kNoGroup || ListBox1->ItemIndex() < 0)
+        return;
+    ShowPlayView(ListBox1->Item(ListBox1->ItemIndex()));
+}
+
+void TForm1::ShowPlayView(const QString& title, const std::optional<std::string>& text, std::optional<int> shift)
+{
+    if (!FormPlay)
+        FormPlay = new TPlayForm(*this, this);
+    FormPlay->ShowSong(ListBox1->Items(), title, text, shift);
 }
 
 void TForm1::N10Click()

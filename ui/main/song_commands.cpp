@@ -92,6 +92,7 @@ void TForm1::N6Click()
     if (!prompts().Confirm(this, QStringLiteral("Удалить песню- [") + title + QStringLiteral("]")))
         return;
     ClientDataSet2.Delete();
+    Play().DropSong(CurrentGroup, FromQ(title));
     // Only that title leaves the list, unless the list is no longer as the last refill left it.
     if (!songListing_.Removed(ListBox1, CurrentGroup, title))
         SongListRefill(ClientDataSet1, ClientDataSet2, ListBox1, CurrentGroup);

@@ -75,6 +75,7 @@ public:
     QAction* ChordsUp1 = nullptr;      // Выше на полтона
     QAction* ChordsDown1 = nullptr;    // Ниже на полтона
     QAction* ChordsOriginal1 = nullptr; // Исходная тональность
+    QAction* ChordsPlay1 = nullptr;     // Исполнение: the playing view with the shift shown here
 
     // Handlers, run by the menu items, tool buttons and keys; each stops at an engine error.
     void FormShow();
@@ -98,6 +99,7 @@ public:
     void ChordsUp1Click();
     void ChordsDown1Click();
     void ChordsOriginal1Click();
+    void ChordsPlay1Click();
 
     // True in edit state (Memo1 writable).
     bool EditState() const;

@@ -3,6 +3,8 @@
 #include "ui/text/text_window.h"
 
 #include "exchange/transpose.h"
+#include "ui/common/cp1251.h"
+#include "ui/main/main_window.h"
 #include "ui/common/menu_command.h"
 #include "ui/common/status_bar.h"
 
@@ -88,6 +90,8 @@ void TForm2::buildChordsMenu()
                        &TForm2::ChordsDown1Click);
     ChordsOriginal1 = item("ChordsOriginal1", QStringLiteral("Исходная тональность"),
                            QKeySequence(Qt::CTRL | Qt::Key_0), &TForm2::ChordsOriginal1Click);
+    Chords1->addSeparator();
+    ChordsPlay1 = item("ChordsPlay1", QStringLiteral("Исполнение"), QKeySequence(Qt::Key_F5), &TForm2::ChordsPlay1Click);
 }
 
 void TForm2::buildChordsPanel() { StatusBar1->AddPanel(kPanelWidth, Qt::AlignLeft, true); }
@@ -97,6 +101,18 @@ void TForm2::ChordsUp1Click() { transposeTo((chords_.shift + 1) % 12); }
 void TForm2::ChordsDown1Click() { transposeTo((chords_.shift - 1) % 12); }
 
 void TForm2::ChordsOriginal1Click() { transposeTo(0); }
+
+void TForm2::ChordsPlay1Click()
+{
+    // The view takes the text in its own key and the shift shown here.
+    const QString current = memoRawText(*Memo1);
+    QString original = current;
+    if (chords_.active && current == chords_.shown)
+        original = chords_.baseShift == 0 ? chords_.base : transposed(chords_.base, -chords_.baseShift);
+    else if (chords_.shift != 0)
+        original = transposed(current, -chords_.shift);
+    form1_.ShowPlayView(windowTitle(), FromQ(original), chords_.shift);
+}
 
 void TForm2::transposeTo(int shift)
 {
@@ -130,7 +146,7 @@ void TForm2::forgetShift()
 bool TForm2::isChordsShortcut(const QKeyEvent& key) const
 {
     const QKeySequence pressed(key.keyCombination());
-    for (const QAction* a : {ChordsUp1, ChordsDown1, ChordsOriginal1})
+    for (const QAction* a : {ChordsUp1, ChordsDown1, ChordsOriginal1, ChordsPlay1})
         if (a->shortcut() == pressed)
             return true;
     return false;

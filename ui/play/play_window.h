@@ -1,0 +1,123 @@
+#pragma once
+// The playing view: a song large enough to play from, its chords as the shapes to play with the capo,
+// their diagrams, scrolling that keeps pace, and each song opening the way it was last left.
+
+#include "store/play_settings.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QRect>
+#include <QStringList>
+
+#include <optional>
+#include <string>
+
+class QAction;
+class QLabel;
+class QMenuBar;
+class QScrollBar;
+class QTimer;
+
+namespace ui {
+
+class TForm1;
+class PlayCanvas;
+class DiagramStrip;
+
+class TPlayForm : public QDialog {
+    Q_OBJECT
+public:
+    // Made once over the main window, whose songs table and current group it reads.
+    explicit TPlayForm(TForm1& form1, QWidget* parent = nullptr);
+    ~TPlayForm() override;
+
+    // Puts the song `title` of the current group into the view, its settings as last left. `titles` are
+    // the songs the previous and next song commands walk. A given text (1251) and shift, from the text
+    // window, stand in for the stored text and the kept shift.
+    void OpenSong(const QStringList& titles, const QString& title, const std::optional<std::string>& text = {},
+                  std::optional<int> shift = {});
+    // OpenSong, then shown modally.
+    int ShowSong(const QStringList& titles, const QString& title, const std::optional<std::string>& text = {},
+                 std::optional<int> shift = {});
+
+    const store::PlayState& State() const { return state_; }
+    bool Scrolling() const { return scrolling_; }
+    bool DarkTheme() const;
+    bool DiagramsShown() const;
+    QString StatusText() const;
+    // The lines as painted, in order, and whether they stand in two columns.
+    QStringList ShownLines() const;
+    bool TwoColumnsShown() const;
+    // The chords the strip shows, in order.
+    QStringList DiagramNames() const;
+    // The scroll position in pixels and its greatest value.
+    double ScrollPosition() const;
+    double ScrollEnd() const;
+    // One step of auto-scroll as though `ms` milliseconds had passed.
+    void ScrollStep(double ms);
+
+    QMenuBar* MainMenu1 = nullptr;
+    QLabel* StatusLine = nullptr;
+    QScrollBar* ScrollBar1 = nullptr;
+    PlayCanvas* Canvas = nullptr;
+    DiagramStrip* Diagrams = nullptr;
+    QAction* PrevSong1 = nullptr;
+    QAction* NextSong1 = nullptr;
+    QAction* Close1 = nullptr;
+    QAction* Up1 = nullptr;
+    QAction* Down1 = nullptr;
+    QAction* Original1 = nullptr;
+    QAction* CapoUp1 = nullptr;
+    QAction* CapoDown1 = nullptr;
+    QAction* CapoChoose1 = nullptr;
+    QAction* Diagrams1 = nullptr;
+    QAction* Scroll1 = nullptr;
+    QAction* Faster1 = nullptr;
+    QAction* Slower1 = nullptr;
+    QAction* PageDown1 = nullptr;
+    QAction* PageUp1 = nullptr;
+    QAction* Larger1 = nullptr;
+    QAction* Smaller1 = nullptr;
+    QAction* FullScreen1 = nullptr;
+    QAction* Dark1 = nullptr;
+
+protected:
+    void done(int result) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildWindow();
+    void setShift(int shift);
+    void setCapo(int capo);
+    void setFontSize(int points);
+    void setSpeed(int speed);
+    void toggleScrolling();
+    void page(int direction);
+    void otherSong(int direction);
+    void toggleFullScreen();
+    void applyTheme();
+    // Shapes text, lines, diagrams and status line after a change of shift or capo.
+    void refresh();
+    void updateStatus();
+    void keepState();
+    void tick();
+    std::optional<std::string> storedText(const QString& title) const;
+
+    TForm1& form1_;
+    store::PlayState state_;
+    std::string group_;
+    QString title_;
+    QStringList titles_;
+    std::string text_;
+    QString soundingKey_;
+    QString shapesKey_;
+    bool scrolling_ = false;
+    QTimer* timer_ = nullptr;
+    QElapsedTimer clock_;
+    // Milliseconds auto-scroll still waits after a scroll by hand.
+    double handPausedUntil_ = 0;
+    QRect normalGeometry_;
+    bool shownOnce_ = false;
+};
+
+} // namespace ui
