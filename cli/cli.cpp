@@ -235,7 +235,7 @@ std::optional<std::string> findName(const std::vector<std::string>& names, const
 
 int exportSongs(const std::vector<std::string>& args, std::ostream& out)
 {
-    Arguments a = parse(args, 1, {"--group", "--song", "--format", "--out"});
+    Arguments a = parse(args, 1, {"--group", "--song", "--format", "--out", "--diagrams"});
     if (a.positional.size() > 1)
         throw WrongUse{"export: лишний аргумент " + a.positional[1]};
     const std::optional<std::string> group = a.option("--group");
@@ -245,6 +245,9 @@ int exportSongs(const std::vector<std::string>& args, std::ostream& out)
         throw WrongUse{"export: нужны --group, --format и --out"};
     if (*format != "txt" && *format != "chordpro" && *format != "pdf")
         throw WrongUse{"export: --format бывает txt, chordpro или pdf"};
+    const std::string diagrams = a.option("--diagrams").value_or("yes");
+    if (diagrams != "yes" && diagrams != "no")
+        throw WrongUse{"export: --diagrams бывает yes или no"};
 
     const std::string named = takeCatalogue(a.positional, [](const std::string&) { return true; });
     std::unique_ptr<store::Catalogue> cat = openCatalogue(catalogueFolder(named));
@@ -268,7 +271,7 @@ int exportSongs(const std::vector<std::string>& args, std::ostream& out)
 
     if (*format == "pdf") {
         const std::unique_ptr<QGuiApplication> app = guiApplication();
-        exporting([&] { paint::WriteSongbookPdf(*target, *stored, songs); });
+        exporting([&] { paint::WriteSongbookPdf(*target, *stored, songs, diagrams == "yes"); });
         out << "Записан песенник " << quoted(*target) << ": песен " << songs.size() << ".\n";
         return kSuccess;
     }
@@ -331,6 +334,7 @@ std::string UsageText()
     return "Использование:\n"
            "  strumbook-cli import [КАТАЛОГ] ФАЙЛ|ПАПКА... [--group ГРУППА]\n"
            "  strumbook-cli export [КАТАЛОГ] --group ГРУППА [--song НАЗВАНИЕ] --format txt|chordpro|pdf --out ПУТЬ\n"
+           "                       [--diagrams yes|no]\n"
            "  strumbook-cli search [КАТАЛОГ] СЛОВА...\n"
            "  strumbook-cli transpose ШАГИ\n"
            "  strumbook-cli --help\n"
@@ -345,6 +349,7 @@ std::string UsageText()
            "           Каталог, открытый программой Strumbook, не изменяется.\n"
            "export     пишет песни группы (с --song — одну песню) как текст UTF-8 (txt), ChordPro (chordpro)\n"
            "           или песенник PDF (pdf). Для txt и chordpro без --song ПУТЬ — папка, по файлу на песню.\n"
+           "           В песеннике после каждой песни — аппликатуры её аккордов (--diagrams no — без них).\n"
            "search     находит песни, в названии, группе или тексте которых есть все СЛОВА.\n"
            "transpose  переносит аккорды текста со стандартного ввода на ШАГИ полутонов (например, 2 или -3)\n"
            "           и пишет текст в стандартный вывод; кодировка UTF-8.\n"

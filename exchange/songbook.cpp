@@ -2,6 +2,8 @@
 
 #include "exchange/chordpro.h"
 #include "song/analysed.h"
+#include "song/capo.h"
+#include "song/transpose.h"
 #include "song/codepage.h"
 #include "song/record.h"
 
@@ -63,8 +65,16 @@ public:
         for (std::string& piece : pieces(widenedTabs(line), g_.columns)) {
             if (static_cast<int>(book_.pages.back().lines.size()) >= std::max(1, g_.rows))
                 start(book_.pages.back().kind);
-            book_.pages.back().lines.push_back({kind, std::move(piece)});
+            book_.pages.back().lines.push_back({kind, std::move(piece), false});
         }
+    }
+
+    // One line as it is, never cut into pieces.
+    void addWhole(SongbookLine line)
+    {
+        if (static_cast<int>(book_.pages.back().lines.size()) >= std::max(1, g_.rows))
+            start(book_.pages.back().kind);
+        book_.pages.back().lines.push_back(std::move(line));
     }
 
 private:
@@ -87,6 +97,27 @@ std::string contentsLine(const std::string& title, int page, int columns)
     return line + number;
 }
 
+// The song's chords as rows of diagrams under an empty line.
+void addDiagrams(Pages& pages, const std::string& text, const PageGeometry& g)
+{
+    const song::AnalysedSong analysed = song::Analyse(text);
+    const std::vector<std::string> names = song::DistinctChords(analysed);
+    if (names.empty())
+        return;
+    const bool german = song::TonalityOf(analysed).notation == chords::Notation::German;
+    const size_t perRow = static_cast<size_t>(std::max(1, g.columns / std::max(1, g.diagramColumns)));
+    pages.add(Kind::Lyrics, "");
+    for (size_t first = 0; first < names.size(); first += perRow) {
+        std::string row;
+        for (size_t i = first; i < std::min(names.size(), first + perRow); ++i)
+            row += (row.empty() ? "" : " ") + names[i];
+        pages.keepTogether(g.diagramRows);
+        pages.addWhole(SongbookLine{Kind::Diagrams, row, german});
+        for (int r = 1; r < g.diagramRows; ++r)
+            pages.addWhole(SongbookLine{Kind::Diagrams, "", german});
+    }
+}
+
 } // namespace
 
 Songbook LayOutSongbook(const std::string& group, const std::vector<song::Song>& songs, PageGeometry geometry)
@@ -97,7 +128,7 @@ Songbook LayOutSongbook(const std::string& group, const std::vector<song::Song>&
     Pages pages(book, geometry);
 
     pages.start(SongbookPage::Kind::Title);
-    book.pages.back().lines.push_back({Kind::Heading, group});
+    book.pages.back().lines.push_back({Kind::Heading, group, false});
 
     // Contents: a heading and an empty line, then one line per song.
     const int entries = static_cast<int>(songs.size()) + 2;
@@ -125,6 +156,8 @@ Songbook LayOutSongbook(const std::string& group, const std::vector<song::Song>&
                 songPages.keepTogether(songPages.rowsFor(line) + songPages.rowsFor(std::string(lines[i + 1].body)));
             songPages.add(chordLine ? Kind::Chords : Kind::Lyrics, line);
         }
+        if (geometry.diagramRows > 0)
+            addDiagrams(songPages, song.text, geometry);
     }
 
     pages.start(SongbookPage::Kind::Contents);

@@ -13,6 +13,9 @@ namespace exchange {
 struct PageGeometry {
     int columns = 80;
     int rows = 60;
+    // The cells one chord diagram takes at the end of each song; 0 rows: no diagrams.
+    int diagramColumns = 0;
+    int diagramRows = 0;
 };
 
 struct SongbookLine {
@@ -22,9 +25,12 @@ struct SongbookLine {
         Chords,   // a chord line (or its continuation): bold
         Lyrics,   // any other line of a text
         Contents, // a title, dots and its page number
+        Diagrams, // a row of chord diagrams: their chords parted by spaces; the rows it spans follow, empty
     };
     Kind kind = Kind::Lyrics;
     std::string text; // 1251, at most `columns` characters, tabs widened to spaces
+    // Diagrams: the song writes B natural as H and B flat as B.
+    bool germanNotation = false;
 };
 
 struct SongbookPage {
@@ -42,7 +48,8 @@ struct Songbook {
 // Lays out the songs in the order given. A line wider than the page continues on the next line,
 // as the printout does; a page ends when its rows are full, but a chord line goes on to the next
 // page with the lyric line under it. Album and year lines say
-// "Альбом: " and "Год: " (left out when the song has none).
+// "Альбом: " and "Год: " (left out when the song has none). With diagram cells in the geometry, the
+// song's chords follow it as diagrams, in the order they first appear, a row of them never parted.
 Songbook LayOutSongbook(const std::string& group, const std::vector<song::Song>& songs, PageGeometry geometry);
 
 } // namespace exchange

@@ -1,6 +1,7 @@
 #include "paint/songbook_pdf.h"
 
 #include "exchange/songbook.h"
+#include "paint/chord_diagram.h"
 #include "song/codepage.h"
 #include "store/datapacket.h"
 
@@ -9,6 +10,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -29,9 +31,28 @@ QFont monospaced(int points, bool bold)
     return f;
 }
 
+// The cells a diagram takes on the page.
+constexpr int kDiagramColumns = 12;
+constexpr int kDiagramRows = 8;
+
+// One row of diagrams from `topLeft`, each in its cells.
+void paintDiagramRow(QPainter& p, const exchange::SongbookLine& l, QPointF topLeft, qreal cell, qreal line)
+{
+    const chords::Notation notation = l.germanNotation ? chords::Notation::German : chords::Notation::International;
+    QSizeF size = DiagramSize(kDiagramRows * line * 0.92);
+    if (size.width() > kDiagramColumns * cell * 0.9)
+        size = DiagramSize(kDiagramColumns * cell * 0.9 / size.width() * size.height());
+    const QStringList names = fromCp1251(l.text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (int i = 0; i < names.size(); ++i) {
+        const std::string name = song::Utf8ToCp1251(names[i].toStdString());
+        PaintChordDiagram(p, QRectF(topLeft + QPointF(i * kDiagramColumns * cell, 0), size), names[i],
+                          chords::ShapeOf(name, notation), DiagramColours{});
+    }
+}
+
 } // namespace
 
-QByteArray SongbookPdf(const std::string& group, const std::vector<song::Song>& songs)
+QByteArray SongbookPdf(const std::string& group, const std::vector<song::Song>& songs, bool diagrams)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -58,6 +79,10 @@ QByteArray SongbookPdf(const std::string& group, const std::vector<song::Song>& 
         exchange::PageGeometry geometry;
         geometry.columns = static_cast<int>(area.width() / cell);
         geometry.rows = static_cast<int>(area.height() / line) - 2;
+        if (diagrams) {
+            geometry.diagramColumns = kDiagramColumns;
+            geometry.diagramRows = kDiagramRows;
+        }
         const exchange::Songbook book = exchange::LayOutSongbook(group, songs, geometry);
 
         bool first = true;
@@ -75,6 +100,12 @@ QByteArray SongbookPdf(const std::string& group, const std::vector<song::Song>& 
             qreal y = plainMetrics.ascent();
             for (const exchange::SongbookLine& l : page.lines) {
                 using Kind = exchange::SongbookLine::Kind;
+                if (l.kind == Kind::Diagrams) {
+                    if (!l.text.empty())
+                        paintDiagramRow(p, l, QPointF(0, y - plainMetrics.ascent()), cell, line);
+                    y += line;
+                    continue;
+                }
                 p.setFont(l.kind == Kind::Heading || l.kind == Kind::Chords ? bold : plain);
                 p.drawText(QPointF(0, y), fromCp1251(l.text));
                 y += line;
@@ -87,9 +118,10 @@ QByteArray SongbookPdf(const std::string& group, const std::vector<song::Song>& 
     return bytes;
 }
 
-void WriteSongbookPdf(const std::string& path, const std::string& group, const std::vector<song::Song>& songs)
+void WriteSongbookPdf(const std::string& path, const std::string& group, const std::vector<song::Song>& songs,
+                      bool diagrams)
 {
-    const QByteArray pdf = SongbookPdf(group, songs);
+    const QByteArray pdf = SongbookPdf(group, songs, diagrams);
     store::WriteFileAtomically(path, std::string(pdf.constData(), static_cast<size_t>(pdf.size())));
 }
 

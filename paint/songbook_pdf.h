@@ -12,10 +12,12 @@ namespace paint {
 
 // The songbook of `group` (1251 text) as PDF bytes: A4, the text window's monospaced font at
 // 10 points, chord lines and titles bold, page numbers centred under every page but the first.
-// Needs the application object of the toolkit's GUI.
-QByteArray SongbookPdf(const std::string& group, const std::vector<song::Song>& songs);
+// With `diagrams`, each song ends with its chords' diagrams. Needs the application object of the
+// toolkit's GUI.
+QByteArray SongbookPdf(const std::string& group, const std::vector<song::Song>& songs, bool diagrams = true);
 
 // The songbook written to `path` through the store's atomic writer. Throws store::FileWriteError.
-void WriteSongbookPdf(const std::string& path, const std::string& group, const std::vector<song::Song>& songs);
+void WriteSongbookPdf(const std::string& path, const std::string& group, const std::vector<song::Song>& songs,
+                      bool diagrams = true);
 
 } // namespace paint

@@ -72,6 +72,8 @@ TEST_F(CliFixture, WrongUseExitsWithTwoAndPointsToHelp)
         {{"export", dir, "--group", "КИНО", "--out", "x"}, "export: нужны --group, --format и --out"},
         {{"export", dir, "kino", "--group", "КИНО", "--format", "txt", "--out", "x"}, "export: лишний аргумент kino"},
         {{"export", dir, "--group", "КИНО", "--format", "doc", "--out", "x"}, "export: --format бывает txt, chordpro или pdf"},
+        {{"export", dir, "--group", "КИНО", "--format", "pdf", "--out", "x", "--diagrams", "maybe"},
+         "export: --diagrams бывает yes или no"},
         {{"search", dir}, "search: нужны СЛОВА"},
         {{"transpose", "два"}, "transpose: ШАГИ — целое число полутонов, например 2 или -3"},
         {{"transpose"}, "transpose: нужно одно число ШАГИ"},
@@ -163,6 +165,12 @@ TEST_F(CliFixture, ExportsTheGroupAsAPdfSongbook)
     for (size_t at = bytes.find("/Type /Page"); at != std::string::npos; at = bytes.find("/Type /Page", at + 1))
         pages += bytes.compare(at, 12, "/Type /Pages") != 0;
     EXPECT_EQ(pages, 5u);
+
+    // Without the chord diagrams the songs' pages hold less drawing.
+    const std::string plain = files.file("plain.pdf");
+    EXPECT_EQ(run({"export", catalogue.dir(), "--group", "КИНО", "--format", "pdf", "--out", plain, "--diagrams=no"}).code,
+              cli::kSuccess);
+    EXPECT_LT(TempDir::read(plain).size() + 500, bytes.size());
 }
 
 TEST_F(CliFixture, ExportFailsForAnUnknownGroupOrSongOrAnUnwritableTarget)

@@ -24,6 +24,7 @@ std::vector<std::string> shown(const SongbookPage& page)
     for (const SongbookLine& l : page.lines) {
         const char* kind = l.kind == Kind::Heading ? "H" : l.kind == Kind::Info ? "I" : l.kind == Kind::Chords ? "C"
                            : l.kind == Kind::Contents                           ? "T"
+                           : l.kind == Kind::Diagrams                           ? "D"
                                                                                 : "L";
         out.push_back(std::string(kind) + ":" + utf8(l.text));
     }
@@ -96,6 +97,24 @@ TEST(ExportNames, TitlesBecomeFileNamesEachOnce)
     const std::vector<song::Song> songs = {song("A/B", ""), song("ЗВЕЗДА", ""), song("ЗВЕЗДА", ""), song("..", "")};
     EXPECT_EQ(exchange::SongFileNames(songs, ".cho"),
               (std::vector<std::string>{"A_B.cho", "ЗВЕЗДА.cho", "ЗВЕЗДА (2).cho", "_...cho"}));
+}
+
+TEST(Songbook, EachSongEndsWithItsChordDiagramsInRowsNeverParted)
+{
+    const std::vector<song::Song> songs = {song("ЗВЕЗДА", "Am  C\r\nБелый снег\r\nDm E Am\r\nСерая\r\n"),
+                                           song("КУКУШКА", "Песен ещё\r\n")};
+    // Two diagrams of 12 columns and 4 rows a row of them; nine rows a page.
+    const exchange::Songbook book = exchange::LayOutSongbook(cp1251("КИНО"), songs, {30, 9, 12, 4});
+    ASSERT_EQ(book.pages.size(), 5u);
+    EXPECT_EQ(shown(book.pages[2]), (std::vector<std::string>{"H:ЗВЕЗДА", "L:", "C:Am  C", "L:Белый снег", "C:Dm E Am",
+                                                              "L:Серая", "L:"}));
+    EXPECT_EQ(shown(book.pages[3]), (std::vector<std::string>{"D:Am C", "D:", "D:", "D:", "D:Dm E", "D:", "D:", "D:"}));
+    EXPECT_EQ(shown(book.pages[4]), (std::vector<std::string>{"H:КУКУШКА", "L:", "L:Песен ещё"})); // no chords
+    EXPECT_FALSE(book.pages[3].lines.front().germanNotation);
+    const exchange::Songbook german
+        = exchange::LayOutSongbook(cp1251("КИНО"), {song("ЗВЕЗДА", "Hm G\r\nслова\r\n")}, {30, 20, 12, 4});
+    EXPECT_EQ(shown(german.pages[2]).at(5), "D:Hm G");
+    EXPECT_TRUE(german.pages[2].lines.at(5).germanNotation);
 }
 
 } // namespace

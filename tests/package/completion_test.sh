@@ -39,7 +39,8 @@ check 'strumbook-cli ' --help export import search transpose
 check 'strumbook-cli ex' export
 check 'strumbook-cli export --format ' chordpro pdf txt
 check 'strumbook-cli export --format=p' pdf
-check 'strumbook-cli export --' --format --group --out --song
+check 'strumbook-cli export --' --diagrams --format --group --out --song
+check 'strumbook-cli export --diagrams ' no yes
 check 'strumbook-cli import songs/ --' --group
 check 'strumbook-cli import songs/' songs/C.PRO songs/a.txt songs/b.cho songs/more
 check 'strumbook-cli export --out songs/' songs/C.PRO songs/a.txt songs/b.cho songs/cover.jpg songs/more

@@ -42,7 +42,9 @@ TEST_F(ExchangeWindows, ItemsFollowTheUpdateMenusOwnAndExportsNeedTheSongLevel)
         captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(captions, (QStringList{U("Установить обновление из файла"), U("Создать обновление"), "-",
                                      U("Импорт песен..."), U("Импорт песен из папки..."),
-                                     U("Экспорт группы в PDF..."), U("Экспорт группы в ChordPro...")}));
+                                     U("Экспорт группы в PDF..."), U("Экспорт группы в ChordPro..."),
+                                     U("Аппликатуры в песеннике")}));
+    EXPECT_TRUE(form1->findChild<QAction*>(QStringLiteral("SongbookDiagrams1"))->isChecked());
     auto* pdf = form1->findChild<QAction*>(QStringLiteral("ExportPdf1"));
     EXPECT_TRUE(pdf->isEnabled()); // start() entered the group
     form1->N2Click();

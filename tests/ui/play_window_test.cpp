@@ -4,6 +4,8 @@
 #include "text_fixture.h"
 
 #include "ui/dialogs/song_details_dialog.h"
+#include "ui/dialogs/sorted_combo_box.h"
+#include "controls/xpedit.h"
 #include "ui/play/play_window.h"
 
 #include <QLabel>
@@ -25,8 +27,12 @@ public:
         const int index = form1->ListBox1->Items().indexOf(U(title));
         ASSERT_GE(index, 0) << title;
         form1->ListBox1->SetItemIndex(index);
+        form1->show();
+        form1->activateWindow();
+        QApplication::setActiveWindow(form1.get());
         QTimer::singleShot(0, form1.get(), [this, body] { runShown(body); });
-        QTest::keyClick(form1.get(), Qt::Key_F5);
+        QTest::keyClick(form1->ListBox1, Qt::Key_F5);
+        ASSERT_NE(play(), nullptr) << "F5 opened no view";
     }
 
     void runShown(const std::function<void()>& body)
@@ -41,7 +47,7 @@ public:
         }
     }
 
-    void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(play()->Canvas, Qt::Key(k), m); }
+    void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(play()->Canvas, static_cast<Qt::Key>(k), m); }
 };
 
 TEST_F(PlayView, F5OpensTheSongAndItsKeysMoveKeyCapoSpeedAndFont)
@@ -122,9 +128,9 @@ TEST_F(PlayView, CapoTwoIsRememberedAfterTheProgramEnds)
     openFromList("Звезда", [this] {
         key(Qt::Key_Up, Qt::AltModifier);
         key(Qt::Key_Up, Qt::AltModifier);
-        EXPECT_EQ(play()->DiagramNames(), QStringList({"F#m", "A", "Bm", "C#"}));
-        EXPECT_EQ(play()->ShownLines()[1], "F#m       A");
-        EXPECT_TRUE(play()->StatusText().contains(U("Звучит: Am · Каподастр 2 · Аппликатуры: F#m")));
+        EXPECT_EQ(play()->DiagramNames(), QStringList({"Gm", "Bb", "Cm", "D"}));
+        EXPECT_EQ(play()->ShownLines()[1], "Gm        Bb");
+        EXPECT_TRUE(play()->StatusText().contains(U("Звучит: Am · Каподастр 2 · Аппликатуры: Gm")));
         key(Qt::Key_Escape);
     });
     form1->FormDestroy();
@@ -142,7 +148,7 @@ TEST_F(PlayView, CapoTwoIsRememberedAfterTheProgramEnds)
     form1->ListBox1DblClick();
     openFromList("Звезда", [this] {
         EXPECT_EQ(play()->State().capo, 2);
-        EXPECT_EQ(play()->DiagramNames(), QStringList({"F#m", "A", "Bm", "C#"}));
+        EXPECT_EQ(play()->DiagramNames(), QStringList({"Gm", "Bb", "Cm", "D"}));
         key(Qt::Key_Escape);
     });
 }
@@ -228,6 +234,7 @@ TEST_F(PlayView, RenamedSongKeepsItsSettingsAndADeletedOneLosesThem)
             form3.reject();
         }
     });
+    prompts.answers.push_back(ui::Answer::Cancel); // the song's empty album is not added to the list
     form1->N5Click();
     // The other song is deleted.
     form1->ListBox1->SetItemIndex(form1->ListBox1->Items().indexOf(U("Апрель")));

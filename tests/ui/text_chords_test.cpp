@@ -65,7 +65,8 @@ TEST_F(TextChords, ThirdMenuWithItsKeysAndAFourthStatusPanel)
     for (QAction* a : w.MainMenu1->actions()[2]->menu()->actions())
         items << a->objectName() + ":" + a->text() + ":" + a->shortcut().toString(QKeySequence::PortableText);
     EXPECT_EQ(items, QStringList({U("ChordsUp1:Выше на полтона:Ctrl+Up"), U("ChordsDown1:Ниже на полтона:Ctrl+Down"),
-                                  U("ChordsOriginal1:Исходная тональность:Ctrl+0")}));
+                                  U("ChordsOriginal1:Исходная тональность:Ctrl+0"), "::",
+                                  U("ChordsPlay1:Исполнение:F5")}));
 
     ASSERT_EQ(w.StatusBar1->PanelCount(), 4);
     EXPECT_EQ(w.StatusBar1->Panel(2)->text(), "");

@@ -73,6 +73,10 @@ void AddExchangeItems(TForm1& form1, QMenu* menu)
     item("ImportFolder1", QStringLiteral("Импорт песен из папки..."), &importFolder);
     QAction* pdf = item("ExportPdf1", QStringLiteral("Экспорт группы в PDF..."), &ExportGroupPdf);
     QAction* chordPro = item("ExportChordPro1", QStringLiteral("Экспорт группы в ChordPro..."), &ExportGroupChordPro);
+    // The songbook ends each song with its chord diagrams unless this is unchecked.
+    QAction* diagrams = MakeMenuItem(menu, "SongbookDiagrams1", QStringLiteral("Аппликатуры в песеннике"), {}, {});
+    diagrams->setCheckable(true);
+    diagrams->setChecked(true);
     // The group exports belong to the song level, as Back does.
     for (QAction* a : {pdf, chordPro}) {
         a->setEnabled(form1.N2->isEnabled());
@@ -126,8 +130,10 @@ void ExportGroupPdf(TForm1& form1)
     if (!path->endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         *path += QStringLiteral(".pdf");
     const std::vector<song::Song> songs = currentGroupSongs(form1);
+    const QAction* option = form1.findChild<QAction*>(QStringLiteral("SongbookDiagrams1"));
+    const bool diagrams = !option || option->isChecked();
     WriteShowingFailure(form1.prompts(), &form1,
-                        [&] { paint::WriteSongbookPdf(ToFileName(*path), form1.CurrentGroup, songs); });
+                        [&] { paint::WriteSongbookPdf(ToFileName(*path), form1.CurrentGroup, songs, diagrams); });
 }
 
 void ExportGroupChordPro(TForm1& form1)

@@ -170,9 +170,10 @@ private:
         lineHeight_ = m.lineSpacing();
         charWidth_ = std::max(1, m.horizontalAdvance(QLatin1Char('M')));
         two_ = song::TwoColumns(widest_ * charWidth_, kColumnGap, width() - 2 * kMargin) && lines_.size() > 1 && break_ > 0;
-        setOffset(offset_);
         offset_ = std::clamp(offset_, 0.0, end());
         update();
+        if (onOffset)
+            onOffset(); // the scroll bar's range follows the new height
     }
     void handScrolled()
     {
@@ -332,7 +333,7 @@ void TPlayForm::buildWindow()
                        [this] { setCapo(song::EasiestCapo(text_, state_.shift)); });
     chordsMenu->addSeparator();
     Diagrams1 = item(chordsMenu, "Diagrams1", QStringLiteral("Аппликатуры"), QKeySequence(Qt::Key_D),
-                     [this] { Diagrams->setVisible(Diagrams1->isChecked()); });
+                     [this] { diagrams_->setVisible(Diagrams1->isChecked()); });
     Diagrams1->setCheckable(true);
     Diagrams1->setChecked(true);
 
@@ -365,32 +366,34 @@ void TPlayForm::buildWindow()
     auto* middle = new QHBoxLayout;
     middle->setContentsMargins(0, 0, 0, 0);
     middle->setSpacing(0);
-    Canvas = new PlayCanvas(this);
+    canvas_ = new PlayCanvas(this);
+    Canvas = canvas_;
     ScrollBar1 = new QScrollBar(Qt::Vertical, this);
     ScrollBar1->setObjectName(QStringLiteral("ScrollBar1"));
     ScrollBar1->setFocusPolicy(Qt::NoFocus);
-    middle->addWidget(Canvas, 1);
+    middle->addWidget(canvas_, 1);
     middle->addWidget(ScrollBar1);
     layout->addLayout(middle, 1);
-    Diagrams = new DiagramStrip(this);
-    layout->addWidget(Diagrams);
+    diagrams_ = new DiagramStrip(this);
+    Diagrams = diagrams_;
+    layout->addWidget(diagrams_);
     StatusLine = new QLabel(this);
     StatusLine->setObjectName(QStringLiteral("StatusLine"));
     StatusLine->setContentsMargins(8, 3, 8, 3);
     StatusLine->setTextFormat(Qt::PlainText);
     layout->addWidget(StatusLine);
 
-    Canvas->onHandScroll = [this] { handPausedUntil_ = kHandPauseMs; };
-    Canvas->onZoom = [this](int step) { setFontSize(state_.fontSize + step); };
-    Canvas->onOffset = [this] {
+    canvas_->onHandScroll = [this] { handPausedUntil_ = kHandPauseMs; };
+    canvas_->onZoom = [this](int step) { setFontSize(state_.fontSize + step); };
+    canvas_->onOffset = [this] {
         const QSignalBlocker quiet(ScrollBar1);
-        ScrollBar1->setRange(0, static_cast<int>(std::ceil(Canvas->end())));
-        ScrollBar1->setPageStep(std::max(1, Canvas->height()));
-        ScrollBar1->setValue(static_cast<int>(std::lround(Canvas->offset())));
+        ScrollBar1->setRange(0, static_cast<int>(std::ceil(canvas_->end())));
+        ScrollBar1->setPageStep(std::max(1, canvas_->height()));
+        ScrollBar1->setValue(static_cast<int>(std::lround(canvas_->offset())));
     };
     connect(ScrollBar1, &QScrollBar::valueChanged, this, [this](int v) {
-        Canvas->onHandScroll();
-        Canvas->setOffset(v);
+        canvas_->onHandScroll();
+        canvas_->setOffset(v);
     });
     applyTheme();
 }
@@ -417,7 +420,7 @@ void TPlayForm::OpenSong(const QStringList& titles, const QString& title, const 
     NextSong1->setEnabled(titles_.indexOf(title_) >= 0 && titles_.indexOf(title_) + 1 < titles_.size());
     setFontSize(state_.fontSize);
     refresh();
-    Canvas->setOffset(0);
+    canvas_->setOffset(0);
 }
 
 int TPlayForm::ShowSong(const QStringList& titles, const QString& title, const std::optional<std::string>& text,
@@ -455,7 +458,7 @@ void TPlayForm::showEvent(QShowEvent* event)
         setGeometry(normalGeometry_);
     }
     QDialog::showEvent(event);
-    Canvas->setFocus();
+    canvas_->setFocus();
 }
 
 void TPlayForm::done(int result)
@@ -491,7 +494,7 @@ void TPlayForm::setFontSize(int points)
     QFont f(QStringLiteral("Courier New"));
     f.setStyleHint(QFont::Monospace);
     f.setPointSize(state_.fontSize);
-    Canvas->setTextFont(f);
+    canvas_->setTextFont(f);
     updateStatus();
 }
 
@@ -505,8 +508,8 @@ void TPlayForm::toggleScrolling()
 {
     scrolling_ = !scrolling_;
     if (scrolling_) {
-        if (Canvas->offset() >= Canvas->end())
-            Canvas->setOffset(0); // from the end, a new start
+        if (canvas_->offset() >= canvas_->end())
+            canvas_->setOffset(0); // from the end, a new start
         handPausedUntil_ = 0;
         clock_.restart();
         timer_->start();
@@ -528,9 +531,9 @@ void TPlayForm::tick()
 
 void TPlayForm::ScrollStep(double ms)
 {
-    const double pixelsPerSecond = state_.speed * kLinesPerMinutePerStep * Canvas->lineHeight() / 60.0;
-    Canvas->setOffset(Canvas->offset() + pixelsPerSecond * ms / 1000.0);
-    if (scrolling_ && Canvas->offset() >= Canvas->end()) {
+    const double pixelsPerSecond = state_.speed * kLinesPerMinutePerStep * canvas_->lineHeight() / 60.0;
+    canvas_->setOffset(canvas_->offset() + pixelsPerSecond * ms / 1000.0);
+    if (scrolling_ && canvas_->offset() >= canvas_->end()) {
         scrolling_ = false;
         timer_->stop();
         updateStatus();
@@ -539,7 +542,7 @@ void TPlayForm::ScrollStep(double ms)
 
 void TPlayForm::page(int direction)
 {
-    Canvas->setOffset(Canvas->offset() + direction * std::max(Canvas->lineHeight(), Canvas->height() - Canvas->lineHeight()));
+    canvas_->setOffset(canvas_->offset() + direction * std::max(canvas_->lineHeight(), canvas_->height() - canvas_->lineHeight()));
 }
 
 void TPlayForm::otherSong(int direction)
@@ -572,8 +575,8 @@ bool TPlayForm::DiagramsShown() const { return Diagrams1->isChecked(); }
 void TPlayForm::applyTheme()
 {
     const Theme& t = DarkTheme() ? kDark : kLight;
-    Canvas->setTheme(t);
-    Diagrams->setTheme(t);
+    canvas_->setTheme(t);
+    diagrams_->setTheme(t);
     QPalette pal = StatusLine->palette();
     pal.setColor(QPalette::Window, t.paper);
     pal.setColor(QPalette::WindowText, t.ink);
@@ -589,7 +592,7 @@ void TPlayForm::refresh()
     lines.reserve(analysed.lines.size());
     for (const song::SongLine& l : analysed.lines)
         lines.push_back(PlayCanvas::Line{ToQ(l.body), l.kind, static_cast<int>(l.labelEnd)});
-    Canvas->setLines(std::move(lines), song::ColumnBreak(analysed));
+    canvas_->setLines(std::move(lines), song::ColumnBreak(analysed));
 
     const chords::Notation notation = song::TonalityOf(analysed).notation;
     QStringList names;
@@ -598,7 +601,7 @@ void TPlayForm::refresh()
         names << ToQ(name);
         diagrams.push_back(chords::ShapeOf(name, notation));
     }
-    Diagrams->setChords(names, std::move(diagrams));
+    diagrams_->setChords(names, std::move(diagrams));
     soundingKey_ = ToQ(song::KeyOf(state_.capo == 0 ? shapes : song::ShapesText(text_, state_.shift, 0)));
     shapesKey_ = ToQ(song::KeyOf(shapes));
     updateStatus();
@@ -627,14 +630,14 @@ void TPlayForm::updateStatus()
 
 QString TPlayForm::StatusText() const { return StatusLine->text(); }
 
-QStringList TPlayForm::ShownLines() const { return Canvas->shownLines(); }
+QStringList TPlayForm::ShownLines() const { return canvas_->shownLines(); }
 
-bool TPlayForm::TwoColumnsShown() const { return Canvas->twoColumns(); }
+bool TPlayForm::TwoColumnsShown() const { return canvas_->twoColumns(); }
 
-QStringList TPlayForm::DiagramNames() const { return Diagrams->names(); }
+QStringList TPlayForm::DiagramNames() const { return diagrams_->names(); }
 
-double TPlayForm::ScrollPosition() const { return Canvas->offset(); }
+double TPlayForm::ScrollPosition() const { return canvas_->offset(); }
 
-double TPlayForm::ScrollEnd() const { return Canvas->end(); }
+double TPlayForm::ScrollEnd() const { return canvas_->end(); }
 
 } // namespace ui

@@ -59,8 +59,8 @@ public:
     QMenuBar* MainMenu1 = nullptr;
     QLabel* StatusLine = nullptr;
     QScrollBar* ScrollBar1 = nullptr;
-    PlayCanvas* Canvas = nullptr;
-    DiagramStrip* Diagrams = nullptr;
+    QWidget* Canvas = nullptr;   // the song's lines
+    QWidget* Diagrams = nullptr; // the strip of chord diagrams
     QAction* PrevSong1 = nullptr;
     QAction* NextSong1 = nullptr;
     QAction* Close1 = nullptr;
@@ -104,6 +104,8 @@ private:
     std::optional<std::string> storedText(const QString& title) const;
 
     TForm1& form1_;
+    PlayCanvas* canvas_ = nullptr;
+    DiagramStrip* diagrams_ = nullptr;
     store::PlayState state_;
     std::string group_;
     QString title_;
