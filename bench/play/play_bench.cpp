@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QWidget>
 
 #include <filesystem>
@@ -70,6 +71,15 @@ struct Fixture {
         view->resize(1000, 800);
         view->show();
     }
+    // The whole window painted, as a frame on the screen is.
+    void paint()
+    {
+        if (frame.size() != view->size())
+            frame = QImage(view->size(), QImage::Format_ARGB32_Premultiplied);
+        view->render(&frame);
+    }
+    QImage frame;
+
     ~Fixture()
     {
         view.reset();
@@ -84,7 +94,7 @@ void BM_OpenSong300Lines(benchmark::State& state)
 {
     for (auto _ : state) {
         fixture->view->OpenSong({QStringLiteral("SONG")}, QStringLiteral("SONG"));
-        fixture->view->repaint();
+        fixture->paint();
     }
     if (fixture->view->ShownLines().size() < 300)
         state.SkipWithError("the song is not shown whole");
@@ -98,7 +108,7 @@ void BM_AutoScrollStep(benchmark::State& state)
         if (fixture->view->ScrollPosition() >= fixture->view->ScrollEnd())
             fixture->view->OpenSong({QStringLiteral("SONG")}, QStringLiteral("SONG"));
         fixture->view->ScrollStep(16);
-        fixture->view->repaint();
+        fixture->paint();
     }
 }
 BENCHMARK(BM_AutoScrollStep)->Unit(benchmark::kMillisecond);
