@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QWheelEvent>
 
 namespace {
 
@@ -245,6 +246,36 @@ TEST_F(PlayView, RenamedSongKeepsItsSettingsAndADeletedOneLosesThem)
     EXPECT_NE(saved.find("Soong=\"ЗВЕЗДА ПО ИМЕНИ СОЛНЦЕ\" Shift=\"1\" Capo=\"3\""), std::string::npos) << saved;
     EXPECT_EQ(saved.find("Апрель"), std::string::npos) << saved;
     EXPECT_EQ(saved.find("\"Звезда\""), std::string::npos) << saved;
+}
+
+TEST_F(PlayView, AutoScrollWaitsWhileTheUserScrollsByHandAndGoesOnAfter)
+{
+    std::string longSong;
+    for (int i = 0; i < 80; ++i)
+        longSong += "Am        C\r\nЖили-были\r\n";
+    start({{"Кино", "Звезда", "", "", "1989", longSong}});
+    openFromList("Звезда", [this] {
+        ui::TPlayForm& v = *play();
+        v.resize(700, 500);
+        QApplication::processEvents();
+        for (int i = 0; i < 11; ++i) // faster, so that a short wait shows
+            key(Qt::Key_Up, Qt::ShiftModifier);
+        key(Qt::Key_Space);
+        QTest::qWait(300);
+        EXPECT_GT(v.ScrollPosition(), 0);
+        // A turn of the wheel down: three lines further, then a pause.
+        QWheelEvent wheel(QPointF(50, 50), v.Canvas->mapToGlobal(QPointF(50, 50)), {}, QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(v.Canvas, &wheel);
+        const double byHand = v.ScrollPosition();
+        QTest::qWait(600);
+        EXPECT_EQ(v.ScrollPosition(), byHand);
+        EXPECT_TRUE(v.Scrolling());
+        QTest::qWait(1500);
+        EXPECT_GT(v.ScrollPosition(), byHand);
+        key(Qt::Key_Escape);
+        EXPECT_FALSE(v.Scrolling());
+    });
 }
 
 } // namespace
