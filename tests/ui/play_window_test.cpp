@@ -84,6 +84,16 @@ TEST_F(PlayView, F5OpensTheSongAndItsKeysMoveKeyCapoSpeedAndFont)
         }
         EXPECT_EQ(v.ShownLines()[1], "G#m       B");
 
+        // Ctrl and the wheel change the font as "+" and "-" do.
+        QWheelEvent zoom(QPointF(50, 50), v.Canvas->mapToGlobal(QPointF(50, 50)), {}, QPoint(0, 120), Qt::NoButton,
+                         Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(v.Canvas, &zoom);
+        EXPECT_EQ(v.State().fontSize, 19);
+        key(Qt::Key_F11);
+        EXPECT_TRUE(v.isFullScreen());
+        key(Qt::Key_F11);
+        EXPECT_FALSE(v.isFullScreen());
+
         key(Qt::Key_D);
         EXPECT_FALSE(v.DiagramsShown());
         EXPECT_FALSE(v.Diagrams->isVisible());
