@@ -18,6 +18,15 @@ namespace {
 const char* kSong = "Припев:\r\nAm        C\r\nЖили-были\r\nDm   E\r\nдед да баба\r\n";
 const char* kOther = "G  D\r\nДругая\r\n";
 
+// A song taller than the view: `pairs` chord lines, each over a lyric line.
+std::string longSong(int pairs)
+{
+    std::string text;
+    for (int i = 0; i < pairs; ++i)
+        text += "Am        C\r\nЖили-были\r\n";
+    return text;
+}
+
 class PlayView : public TextWindowFixture {
 public:
     ui::TPlayForm* play() const { return form1->FormPlay; }
@@ -166,10 +175,7 @@ TEST_F(PlayView, CapoTwoIsRememberedAfterTheProgramEnds)
 
 TEST_F(PlayView, FromTheTextWindowItsShiftWinsAndAutoScrollStopsAtTheEnd)
 {
-    std::string longSong;
-    for (int i = 0; i < 60; ++i)
-        longSong += "Am        C\r\nЖили-были\r\n";
-    start({{"Кино", "Звезда", "", "", "1989", longSong}});
+    start({{"Кино", "Звезда", "", "", "1989", longSong(60)}});
     openStored("Звезда", [this] {
         QTest::keyClick(form2->Memo1, Qt::Key_Up, Qt::ControlModifier);
         QTest::keyClick(form2->Memo1, Qt::Key_Up, Qt::ControlModifier);
@@ -260,10 +266,7 @@ TEST_F(PlayView, RenamedSongKeepsItsSettingsAndADeletedOneLosesThem)
 
 TEST_F(PlayView, AutoScrollWaitsWhileTheUserScrollsByHandAndGoesOnAfter)
 {
-    std::string longSong;
-    for (int i = 0; i < 80; ++i)
-        longSong += "Am        C\r\nЖили-были\r\n";
-    start({{"Кино", "Звезда", "", "", "1989", longSong}});
+    start({{"Кино", "Звезда", "", "", "1989", longSong(80)}});
     openFromList("Звезда", [this] {
         ui::TPlayForm& v = *play();
         v.resize(700, 500);
