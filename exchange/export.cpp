@@ -45,9 +45,14 @@ std::vector<std::string> SongFileNames(const std::vector<song::Song>& songs, con
     return names;
 }
 
+std::string SongFileBytes(const song::Song& song, SongFormat format)
+{
+    return format == SongFormat::Text ? TextFileBytes(song.text) : ChordProFileBytes(song);
+}
+
 void ExportSong(const std::string& path, const song::Song& song, SongFormat format)
 {
-    store::WriteFileAtomically(path, format == SongFormat::Text ? TextFileBytes(song.text) : ChordProFileBytes(song));
+    store::WriteFileAtomically(path, SongFileBytes(song, format));
 }
 
 void ExportSongs(const std::string& folder, const std::vector<song::Song>& songs, SongFormat format)

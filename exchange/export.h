@@ -29,6 +29,9 @@ std::vector<std::string> SongFileNames(const std::vector<song::Song>& songs, con
 // The forms a song is exported in.
 enum class SongFormat { Text, ChordPro };
 
+// The bytes of the song's file in `format`.
+std::string SongFileBytes(const song::Song& song, SongFormat format);
+
 // Writes the song to `path` in `format` through the store's atomic writer. Throws
 // store::FileWriteError.
 void ExportSong(const std::string& path, const song::Song& song, SongFormat format);

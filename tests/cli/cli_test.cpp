@@ -138,7 +138,8 @@ TEST_F(CliFixture, ExportsOneSongAsTextOrChordPro)
     o = run({"export", catalogue.dir(), "--group", "КИНО", "--song", "ЗВЕЗДА", "--format", "chordpro", "--out", cho});
     EXPECT_EQ(o.code, cli::kSuccess) << o.err;
     EXPECT_EQ(TempDir::read(cho),
-              "{title: ЗВЕЗДА}\n{artist: КИНО}\n{album: Звезда по имени Солнце}\n{year: 1989}\n[Am]Белый [C]снег\n");
+              "{title: ЗВЕЗДА}\n{subtitle: КИНО}\n{artist: КИНО}\n{album: Звезда по имени Солнце}\n{year: 1989}\n"
+              "{key: Am}\n[Am]Белый [C]снег\n");
 }
 
 TEST_F(CliFixture, ExportsTheGroupAsAFolderOfChordProFiles)
@@ -147,7 +148,7 @@ TEST_F(CliFixture, ExportsTheGroupAsAFolderOfChordProFiles)
     const Outcome o = run({"export", catalogue.dir(), "--group", "КИНО", "--format", "chordpro", "--out", out});
     EXPECT_EQ(o.code, cli::kSuccess) << o.err;
     EXPECT_EQ(o.out, "Записано файлов: 3 в папку «" + out + "».\n");
-    EXPECT_EQ(TempDir::read(out + "/КУКУШКА.cho"), "{title: КУКУШКА}\n{artist: КИНО}\nПесен ещё\n");
+    EXPECT_EQ(TempDir::read(out + "/КУКУШКА.cho"), "{title: КУКУШКА}\n{subtitle: КИНО}\n{artist: КИНО}\nПесен ещё\n");
     EXPECT_TRUE(std::filesystem::exists(out + "/ПАЧКА СИГАРЕТ.cho"));
 }
 
@@ -184,8 +185,47 @@ TEST_F(CliFixture, SearchPrintsTheHits)
     EXPECT_EQ(o.code, cli::kSuccess);
     EXPECT_EQ(o.out.substr(0, o.out.find(" — ")), "КИНО - ЗВЕЗДА");
     const Outcome none = run({"search", catalogue.dir(), "осень"});
+    EXPECT_EQ(none.code, cli::kFailure);
     EXPECT_EQ(none.out, "");
     EXPECT_EQ(none.err, "Ничего не найдено.\n");
+}
+
+TEST_F(CliFixture, ExportToStandardOutputWritesNoFileNamedDash)
+{
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(files.dir());
+    Outcome o = run({"export", catalogue.dir(), "--group", "КИНО", "--song", "кукушка", "--format", "txt", "--out", "-"});
+    EXPECT_EQ(o.code, cli::kSuccess) << o.err;
+    EXPECT_EQ(o.out, "Песен ещё\r\n");
+    o = run({"export", catalogue.dir(), "--group", "КИНО", "--format", "chordpro", "--out", "-"});
+    EXPECT_EQ(o.out.substr(0, o.out.find("{new_song}")),
+              "{title: ЗВЕЗДА}\n{subtitle: КИНО}\n{artist: КИНО}\n{album: Звезда по имени Солнце}\n{year: 1989}\n"
+              "{key: Am}\n[Am]Белый [C]снег\n");
+    EXPECT_NE(o.out.find("{new_song}\n{title: КУКУШКА}"), std::string::npos);
+    o = run({"export", catalogue.dir(), "--group", "КИНО", "--format", "pdf", "--out", "-"});
+    EXPECT_TRUE(o.out.starts_with("%PDF-"));
+    EXPECT_FALSE(std::filesystem::exists(files.file("-")));
+    std::filesystem::current_path(before);
+}
+
+TEST_F(CliFixture, InitMakesAnEmptyCatalogueTheOtherCommandsOpen)
+{
+    const std::string dir = files.file("new/catalogue");
+    Outcome o = run({"init", dir});
+    EXPECT_EQ(o.code, cli::kSuccess) << o.err;
+    EXPECT_EQ(o.out, "Создан пустой каталог в папке «" + dir + "».\n");
+    EXPECT_EQ(ReadRows(dir + "/" + store::kSongsFile), std::vector<std::string>{});
+    const std::string song = put("Кино - Звезда.txt", "Белый снег\n");
+    o = run({"import", dir, song});
+    EXPECT_EQ(o.code, cli::kSuccess) << o.err;
+    EXPECT_EQ(run({"search", dir, "белый"}).out, "КИНО - ЗВЕЗДА — Белый снег\n");
+
+    // A catalogue already there is left alone.
+    const std::string before = TempDir::read(catalogue.file(store::kSongsFile));
+    o = run({"init", catalogue.dir()});
+    EXPECT_EQ(o.code, cli::kFailure);
+    EXPECT_EQ(o.err, "strumbook-cli: в папке «" + catalogue.dir() + "» уже есть каталог: файл Groop.xml.\n");
+    EXPECT_EQ(TempDir::read(catalogue.file(store::kSongsFile)), before);
 }
 
 // Sets an environment variable for one test's time.
