@@ -255,8 +255,10 @@ int exportSongs(const std::vector<std::string>& args, std::ostream& out)
     const std::optional<std::string> target = a.option("--out");
     if (!group || !format || !target)
         throw WrongUse{"export: нужны --group, --format и --out"};
-    if (*format != "txt" && *format != "chordpro" && *format != "pdf")
-        throw WrongUse{"export: --format бывает txt, chordpro или pdf"};
+    if (*format != "txt" && *format != "chordpro" && *format != "openlyrics" && *format != "pdf")
+        throw WrongUse{"export: --format бывает txt, chordpro, openlyrics или pdf"};
+    if (*format == "openlyrics" && *target == "-" && !a.option("--song"))
+        throw WrongUse{"export: в стандартный вывод OpenLyrics пишет одну песню: нужен --song"};
 
     const std::string named = takeCatalogue(a.positional, [](const std::string&) { return true; });
     std::unique_ptr<store::Catalogue> cat = openCatalogue(catalogueFolder(named));
@@ -293,7 +295,9 @@ int exportSongs(const std::vector<std::string>& args, std::ostream& out)
         out << "Записан песенник " << quoted(*target) << ": песен " << songs.size() << ".\n";
         return kSuccess;
     }
-    const exchange::SongFormat form = *format == "txt" ? exchange::SongFormat::Text : exchange::SongFormat::ChordPro;
+    const exchange::SongFormat form = *format == "txt"          ? exchange::SongFormat::Text
+                                      : *format == "openlyrics" ? exchange::SongFormat::OpenLyrics
+                                                                : exchange::SongFormat::ChordPro;
     if (toOutput) {
         writeToOutput(out, songs, form);
         return kSuccess;
@@ -383,7 +387,8 @@ std::string UsageText()
 {
     return "Использование:\n"
            "  strumbook-cli import [КАТАЛОГ] ФАЙЛ|ПАПКА... [--group ГРУППА]\n"
-           "  strumbook-cli export [КАТАЛОГ] --group ГРУППА [--song НАЗВАНИЕ] --format txt|chordpro|pdf --out ПУТЬ\n"
+           "  strumbook-cli export [КАТАЛОГ] --group ГРУППА [--song НАЗВАНИЕ] --format txt|chordpro|openlyrics|pdf\n"
+           "                      --out ПУТЬ\n"
            "  strumbook-cli search [КАТАЛОГ] СЛОВА...\n"
            "  strumbook-cli transpose ШАГИ\n"
            "  strumbook-cli init ПАПКА\n"
@@ -393,13 +398,15 @@ std::string UsageText()
            "работает с каталогом программы: в папке $STRUMBOOK_HOME, а если она не задана, в ~/Strumbook.\n"
            "Первый аргумент search — КАТАЛОГ, если это папка, а import — если в этой папке есть файл каталога.\n"
            "\n"
-           "import     добавляет песни из текстовых файлов (.txt) и файлов ChordPro (.cho, .chopro, .crd, .pro),\n"
-           "           из папки — все такие файлы в ней, без вложенных папок. Песни добавляются по правилам\n"
-           "           установки обновления; файлу, в котором группа не указана, её даёт --group.\n"
+           "import     добавляет песни из текстовых файлов (.txt), файлов ChordPro (.cho, .chopro, .crd, .pro),\n"
+           "           OpenLyrics и OpenSong (узнаются по содержимому), из папки — все такие файлы в ней, без\n"
+           "           вложенных папок. Имя текстового файла «Группа - Название.txt» даёт группу и название.\n"
+           "           Песни добавляются по правилам установки обновления; файлу, в котором группа не указана,\n"
+           "           её даёт --group.\n"
            "           Каталог, открытый программой Strumbook, не изменяется.\n"
-           "export     пишет песни группы (с --song — одну песню) как текст UTF-8 (txt), ChordPro (chordpro)\n"
-           "           или песенник PDF (pdf). Для txt и chordpro без --song ПУТЬ — папка, по файлу на песню;\n"
-           "           ПУТЬ «-» — стандартный вывод.\n"
+           "export     пишет песни группы (с --song — одну песню) как текст UTF-8 (txt), ChordPro (chordpro),\n"
+           "           OpenLyrics (openlyrics) или песенник PDF (pdf). Для txt, chordpro и openlyrics без --song\n"
+           "           ПУТЬ — папка, по файлу на песню; ПУТЬ «-» — стандартный вывод.\n"
            "search     находит песни, в названии, группе или тексте которых есть все СЛОВА; если таких нет,\n"
            "           код выхода 1.\n"
            "transpose  переносит аккорды текста со стандартного ввода на ШАГИ полутонов (например, 2 или -3)\n"

@@ -2,6 +2,7 @@
 
 #include "exchange/chordpro.h"
 #include "exchange/sheet.h"
+#include "exchange/song_xml.h"
 #include "song/transpose.h"
 #include "exchange/text_decode.h"
 #include "maintenance/update_installer.h"
@@ -39,6 +40,26 @@ std::string baseName(const std::string& path)
     if (name.empty())
         name = path;
     return song::IsValidUtf8(name) ? name : song::Cp1251ToUtf8(name);
+}
+
+// An ".xml" file of a folder that holds an OpenLyrics or OpenSong song (other XML, such as a
+// catalogue's own tables, is no song).
+bool isXmlSongFile(const std::string& path)
+{
+    if (song::ExtensionOf(path) != ".xml")
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    std::string head(4096, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(in.gcount()));
+    if (head.find("<song") == std::string::npos)
+        return false;
+    std::error_code ec;
+    if (fs::file_size(path, ec) > static_cast<uintmax_t>(kMaxSongFileBytes) || ec)
+        return false;
+    std::ifstream whole(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(whole)), {});
+    return XmlSongFormatOf(bytes) != XmlSongFormat::None;
 }
 
 // The encoding an encoding tag of a file name names.
@@ -82,6 +103,28 @@ std::optional<std::pair<std::string, std::string>> keyMismatch(const std::string
     return std::make_pair(stated, found);
 }
 
+// A song read from an XML song file, made fit for the catalogue as any other file's.
+std::optional<SongFile> xmlSongFile(const std::string& path, std::optional<XmlSong> read, const NameParts& name,
+                                    Refusal& refusal)
+{
+    if (!read || blank(read->text)) {
+        refusal.reason = kEmpty;
+        return std::nullopt;
+    }
+    SongFile file;
+    file.path = path;
+    file.replaced = read->replaced;
+    song::Song& song = file.song;
+    song.group = song::CutToWidth(song::UpperText(read->group), song::kGroupField);
+    song.title = song::CutToWidth(song::UpperText(read->title.empty() ? name.title : read->title), song::kTitleField);
+    file.namesAlbum = !read->album.empty();
+    song.album = song::CutToWidth(file.namesAlbum ? read->album : song::UnknownAlbum(), song::kAlbumField);
+    song.year = song::CutToWidth(read->year.empty() ? std::string(song::kUnknownYear) : read->year, song::kYearField);
+    song.style = song::UnknownStyle();
+    song.text = std::move(read->text);
+    return file;
+}
+
 } // namespace
 
 NameParts SongFileNameParts(const std::string& path)
@@ -120,7 +163,8 @@ std::vector<std::string> ExpandSources(const std::vector<std::string>& paths, st
             fs::directory_iterator it(path, ec);
             for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
                 std::error_code fileEc;
-                if (it->is_regular_file(fileEc) && song::IsSongFileName(it->path().string()))
+                if (it->is_regular_file(fileEc)
+                    && (song::IsSongFileName(it->path().string()) || isXmlSongFile(it->path().string())))
                     inFolder.push_back(it->path().string());
             }
             if (ec) {
@@ -166,6 +210,9 @@ std::optional<SongFile> ReadSongFile(const std::string& path, Refusal& refusal)
     }
 
     const NameParts name = SongFileNameParts(path);
+    if (const XmlSongFormat xml = XmlSongFormatOf(bytes); xml != XmlSongFormat::None)
+        return xmlSongFile(path, xml == XmlSongFormat::OpenLyrics ? ParseOpenLyrics(bytes) : ParseOpenSong(bytes),
+                           name, refusal);
     const DecodedText decoded = name.encoding ? DecodeTextAs(bytes, *name.encoding) : DecodeText(bytes);
     if (!decoded.isText) {
         refusal.reason = kNotText;

@@ -33,8 +33,8 @@ struct SongFile {
     std::string statedKey, chordsKey;
 };
 
-// The files to read: each file as named, and of each folder its song files (not its subfolders),
-// by name. A path that is neither, or a folder that cannot be listed, is refused.
+// The files to read: each file as named, and of each folder its song files (not its subfolders):
+// text and ChordPro files by name, OpenLyrics and OpenSong ".xml" files by content. A path that is neither, or a folder that cannot be listed, is refused.
 std::vector<std::string> ExpandSources(const std::vector<std::string>& paths, std::vector<Refusal>& refused);
 
 // What a plain text file's name says of its song (1251): "Группа - Название" (or with – or —) gives
@@ -46,8 +46,8 @@ struct NameParts {
 };
 NameParts SongFileNameParts(const std::string& path);
 
-// Reads and decodes one file: a ChordPro name is read as ChordPro, any other as plain text whose
-// title (and group) come from the file name. Titles and group names are upper-cased and, like
+// Reads and decodes one file: an OpenLyrics or OpenSong file, told by its content, as that; a
+// ChordPro name as ChordPro; any other as plain text whose title (and group) come from the file name. Titles and group names are upper-cased and, like
 // every value, cut to their field widths; a song without album or year gets the song details
 // dialog's defaults. Refuses an unreadable, binary or empty file.
 std::optional<SongFile> ReadSongFile(const std::string& path, Refusal& refusal);

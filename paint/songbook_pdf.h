@@ -10,8 +10,9 @@
 
 namespace paint {
 
-// The songbook of `group` (1251 text) as PDF bytes: A4, the text window's monospaced font at
-// 10 points, chord lines and titles bold, page numbers centred under every page but the first.
+// The songbook of `group` (1251 text) as PDF bytes: A4 with margins of 15 mm and more, the text
+// window's monospaced font at 10 points, chord lines and titles bold, page numbers centred under
+// every page.
 // Needs the application object of the toolkit's GUI.
 QByteArray SongbookPdf(const std::string& group, const std::vector<song::Song>& songs);
 

@@ -71,7 +71,9 @@ TEST_F(CliFixture, WrongUseExitsWithTwoAndPointsToHelp)
         {{"import", dir, "a.txt", "--group"}, "после --group нужно значение"},
         {{"export", dir, "--group", "КИНО", "--out", "x"}, "export: нужны --group, --format и --out"},
         {{"export", dir, "kino", "--group", "КИНО", "--format", "txt", "--out", "x"}, "export: лишний аргумент kino"},
-        {{"export", dir, "--group", "КИНО", "--format", "doc", "--out", "x"}, "export: --format бывает txt, chordpro или pdf"},
+        {{"export", dir, "--group", "КИНО", "--format", "doc", "--out", "x"}, "export: --format бывает txt, chordpro, openlyrics или pdf"},
+        {{"export", dir, "--group", "КИНО", "--format", "openlyrics", "--out", "-"},
+         "export: в стандартный вывод OpenLyrics пишет одну песню: нужен --song"},
         {{"search", dir}, "search: нужны СЛОВА"},
         {{"transpose", "два"}, "transpose: ШАГИ — целое число полутонов, например 2 или -3"},
         {{"transpose"}, "transpose: нужно одно число ШАГИ"},
@@ -152,6 +154,27 @@ TEST_F(CliFixture, ExportsTheGroupAsAFolderOfChordProFiles)
     EXPECT_TRUE(std::filesystem::exists(out + "/ПАЧКА СИГАРЕТ.cho"));
 }
 
+TEST_F(CliFixture, OpenLyricsGoesOutAndComesBackInByItsContent)
+{
+    const std::string out = files.file("ol");
+    Outcome o = run({"export", catalogue.dir(), "--group", "КИНО", "--format", "openlyrics", "--out", out});
+    EXPECT_EQ(o.code, cli::kSuccess) << o.err;
+    EXPECT_EQ(o.out, "Записано файлов: 3 в папку «" + out + "».\n");
+    EXPECT_NE(TempDir::read(out + "/ЗВЕЗДА.xml").find("<songbook name=\"Звезда по имени Солнце\"/>"), std::string::npos);
+
+    // Into a new catalogue: a file renamed without extension is still known by what it holds.
+    const std::string fresh = files.file("fresh");
+    ASSERT_EQ(run({"init", fresh}).code, cli::kSuccess);
+    std::filesystem::rename(out + "/КУКУШКА.xml", files.file("cuckoo"));
+    o = run({"import", fresh, out, files.file("cuckoo")});
+    EXPECT_EQ(o.code, cli::kSuccess) << o.err;
+    EXPECT_EQ(o.out, "Импортировано: 3 из 3. пропущено совпадений 0.\n");
+    EXPECT_EQ(ReadRows(fresh + "/" + store::kSongsFile),
+              (std::vector<std::string>{"КИНО|ЗВЕЗДА|Звезда по имени Солнце|Неизвестно|1989|Am    C\r\nБелый снег\r\n",
+                                        "КИНО|ПАЧКА СИГАРЕТ|Неизвестный альбом|Неизвестно|0000|Em\r\nЯ сижу\r\n",
+                                        "КИНО|КУКУШКА|Неизвестный альбом|Неизвестно|0000|Песен ещё\r\n"}));
+}
+
 TEST_F(CliFixture, ExportsTheGroupAsAPdfSongbook)
 {
     const std::string pdf = files.file("kino.pdf");
@@ -159,11 +182,11 @@ TEST_F(CliFixture, ExportsTheGroupAsAPdfSongbook)
     EXPECT_EQ(o.code, cli::kSuccess) << o.err;
     const std::string bytes = TempDir::read(pdf);
     EXPECT_TRUE(bytes.starts_with("%PDF-"));
-    // Title page, contents, a page for each of the three songs.
+    // Title page, contents, and one page holding the three short songs.
     size_t pages = 0;
     for (size_t at = bytes.find("/Type /Page"); at != std::string::npos; at = bytes.find("/Type /Page", at + 1))
         pages += bytes.compare(at, 12, "/Type /Pages") != 0;
-    EXPECT_EQ(pages, 5u);
+    EXPECT_EQ(pages, 3u);
 }
 
 TEST_F(CliFixture, ExportFailsForAnUnknownGroupOrSongOrAnUnwritableTarget)

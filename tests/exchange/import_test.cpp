@@ -141,13 +141,16 @@ TEST_F(ImportFixture, AFolderGivesItsSongFilesByNameButNotItsSubfolders)
     in.put("b.cho", "{artist: Кино}\nb\n");
     in.put("a.txt", "a");
     in.put("notes.odt", "x");
+    in.put("c.xml", "<song><title>Т</title><lyrics>[V1]\n текст</lyrics></song>");
+    in.put("Groop.xml", "<?xml version=\"1.0\"?><DATAPACKET Version=\"2.0\"/>");
     std::filesystem::create_directory(in.dir.file("sub"));
     in.put("sub/c.txt", "c");
     std::vector<exchange::Refusal> refused;
     const std::vector<std::string> files = exchange::ExpandSources({in.dir.dir()}, refused);
-    ASSERT_EQ(files.size(), 2u);
+    ASSERT_EQ(files.size(), 3u);
     EXPECT_EQ(std::filesystem::path(files[0]).filename(), "a.txt");
     EXPECT_EQ(std::filesystem::path(files[1]).filename(), "b.cho");
+    EXPECT_EQ(std::filesystem::path(files[2]).filename(), "c.xml");
     EXPECT_TRUE(refused.empty());
 }
 

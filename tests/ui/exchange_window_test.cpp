@@ -6,6 +6,7 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QStandardPaths>
 
 namespace {
 
@@ -116,9 +117,13 @@ TEST_F(ExchangeWindows, GroupExportsWriteAPdfSongbookAndAFolderOfChordProFiles)
     prompts.fileAnswers.push_back(QString::fromStdString(files.file("kino")));
     triggerMain("ExportPdf1");
     EXPECT_EQ(prompts.fileDialogs.back().fileName, U("Кино.pdf"));
+    EXPECT_EQ(prompts.fileDialogs.back().initialDir, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     const std::string pdf = TempDir::read(files.file("kino.pdf"));
     EXPECT_TRUE(pdf.starts_with("%PDF-"));
-    EXPECT_TRUE(prompts.messages.empty());
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].kind, ui::MessageKind::Information);
+    EXPECT_EQ(prompts.messages[0].text, U("Записан песенник «%1»: песен 3.").arg(QString::fromStdString(files.file("kino.pdf"))));
+    prompts.messages.clear();
     // The songs table is back on the selected song.
     EXPECT_EQ(form1->ClientDataSet2.FieldByName("Soong").AsString(), cp("Кукушка"));
 
@@ -129,8 +134,10 @@ TEST_F(ExchangeWindows, GroupExportsWriteAPdfSongbookAndAFolderOfChordProFiles)
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].text, U("Записано файлов: 3 в папку «%1».").arg(QString::fromStdString(folder)));
     EXPECT_EQ(TempDir::read(folder + "/Звезда.cho"),
-              "{title: Звезда}\n{artist: Кино}\n{album: Звезда по имени Солнце}\n{year: 1989}\n[Am]Белый [C]снег\n");
-    EXPECT_EQ(TempDir::read(folder + "/Пачка сигарет.cho"), "{title: Пачка сигарет}\n{artist: Кино}\n[Em]Я сижу\n");
+              "{title: Звезда}\n{subtitle: Кино}\n{artist: Кино}\n{album: Звезда по имени Солнце}\n{year: 1989}\n"
+              "{key: Am}\n[Am]Белый [C]снег\n");
+    EXPECT_EQ(TempDir::read(folder + "/Пачка сигарет.cho"),
+              "{title: Пачка сигарет}\n{subtitle: Кино}\n{artist: Кино}\n{key: Em}\n[Em]Я сижу\n");
 }
 
 TEST_F(ExchangeWindows, TextWindowExportsWhatItShowsTranspositionIncluded)
@@ -149,7 +156,8 @@ TEST_F(ExchangeWindows, TextWindowExportsWhatItShowsTranspositionIncluded)
         trigger("N4");
     });
     EXPECT_EQ(TempDir::read(cho + ".cho"),
-              "{title: Звезда}\n{artist: Кино}\n{album: Звезда по имени Солнце}\n{year: 1989}\n[Bm]Белый [D]снег\n");
+              "{title: Звезда}\n{subtitle: Кино}\n{artist: Кино}\n{album: Звезда по имени Солнце}\n{year: 1989}\n"
+              "{key: Bm}\n[Bm]Белый [D]снег\n");
     EXPECT_EQ(TempDir::read(txt), "Bm    D\r\nБелый снег\r\n");
     EXPECT_TRUE(prompts.messages.empty());
 }
