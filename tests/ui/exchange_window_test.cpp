@@ -2,6 +2,7 @@
 // window's export of what it shows.
 #include "ui/exchange/exchange_commands.h"
 
+#include "exchange/song_xml.h"
 #include "text_fixture.h"
 
 #include <QMenu>
@@ -43,12 +44,14 @@ TEST_F(ExchangeWindows, ItemsFollowTheUpdateMenusOwnAndExportsNeedTheSongLevel)
         captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(captions, (QStringList{U("Установить обновление из файла"), U("Создать обновление"), "-",
                                      U("Импорт песен..."), U("Импорт песен из папки..."),
-                                     U("Экспорт группы в PDF..."), U("Экспорт группы в ChordPro...")}));
+                                     U("Экспорт группы в PDF..."), U("Экспорт группы в ChordPro..."),
+                                     U("Экспорт группы в OpenLyrics...")}));
     auto* pdf = form1->findChild<QAction*>(QStringLiteral("ExportPdf1"));
     EXPECT_TRUE(pdf->isEnabled()); // start() entered the group
     form1->N2Click();
     EXPECT_FALSE(pdf->isEnabled());
     EXPECT_FALSE(form1->findChild<QAction*>(QStringLiteral("ExportChordPro1"))->isEnabled());
+    EXPECT_FALSE(form1->findChild<QAction*>(QStringLiteral("ExportOpenLyrics1"))->isEnabled());
     EXPECT_TRUE(form1->findChild<QAction*>(QStringLiteral("Import1"))->isEnabled());
 
     // The text window's item comes after its own.
@@ -138,6 +141,14 @@ TEST_F(ExchangeWindows, GroupExportsWriteAPdfSongbookAndAFolderOfChordProFiles)
               "{key: Am}\n[Am]Белый [C]снег\n");
     EXPECT_EQ(TempDir::read(folder + "/Пачка сигарет.cho"),
               "{title: Пачка сигарет}\n{subtitle: Кино}\n{artist: Кино}\n{key: Em}\n[Em]Я сижу\n");
+
+    const std::string xml = files.file("xml");
+    std::filesystem::create_directory(xml);
+    prompts.folderAnswers.push_back(QString::fromStdString(xml));
+    triggerMain("ExportOpenLyrics1");
+    EXPECT_EQ(prompts.folderDialogDirs.back(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    EXPECT_EQ(prompts.messages.back().text, U("Записано файлов: 3 в папку «%1».").arg(QString::fromStdString(xml)));
+    EXPECT_EQ(exchange::ParseOpenLyrics(TempDir::read(xml + "/Звезда.xml"))->text, cp("Am    C\r\nБелый снег\r\n"));
 }
 
 TEST_F(ExchangeWindows, TextWindowExportsWhatItShowsTranspositionIncluded)
