@@ -11,6 +11,7 @@
 #include <cctype>
 #include <optional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -199,13 +200,11 @@ pugi::xml_node child(const pugi::xml_node& node, std::string_view name)
     return {};
 }
 
-std::optional<pugi::xml_document> parsed(std::string_view bytes)
+// The bytes parsed into `doc`, blank text between elements kept: it may part two chords.
+bool parse(pugi::xml_document& doc, std::string_view bytes)
 {
-    pugi::xml_document doc;
     const unsigned options = (pugi::parse_default | pugi::parse_ws_pcdata) & ~pugi::parse_doctype;
-    if (!doc.load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_auto))
-        return std::nullopt;
-    return doc;
+    return static_cast<bool>(doc.load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_auto));
 }
 
 pugi::xml_node songRoot(const pugi::xml_document& doc)
@@ -346,12 +345,10 @@ public:
 
 } // namespace
 
-XmlSongFormat XmlSongFormatOf(std::string_view bytes)
+namespace {
+
+XmlSongFormat formatOf(const pugi::xml_node& root)
 {
-    const std::optional<pugi::xml_document> doc = parsed(bytes);
-    if (!doc)
-        return XmlSongFormat::None;
-    const pugi::xml_node root = songRoot(*doc);
     if (!root)
         return XmlSongFormat::None;
     if (std::string_view(root.attribute("xmlns").value()) == kNamespace || child(root, "properties"))
@@ -361,12 +358,34 @@ XmlSongFormat XmlSongFormatOf(std::string_view bytes)
     return XmlSongFormat::None;
 }
 
+// The song element of a file in the given format, in its parsed document.
+struct Opened {
+    pugi::xml_document doc;
+    pugi::xml_node root;
+};
+std::unique_ptr<Opened> opened(std::string_view bytes, XmlSongFormat format)
+{
+    auto o = std::make_unique<Opened>();
+    if (!parse(o->doc, bytes) || formatOf(songRoot(o->doc)) != format)
+        return nullptr;
+    o->root = songRoot(o->doc);
+    return o;
+}
+
+} // namespace
+
+XmlSongFormat XmlSongFormatOf(std::string_view bytes)
+{
+    pugi::xml_document doc;
+    return parse(doc, bytes) ? formatOf(songRoot(doc)) : XmlSongFormat::None;
+}
+
 std::optional<XmlSong> ParseOpenLyrics(std::string_view bytes)
 {
-    const std::optional<pugi::xml_document> doc = parsed(bytes);
-    if (!doc || XmlSongFormatOf(bytes) != XmlSongFormat::OpenLyrics)
+    const std::unique_ptr<Opened> file = opened(bytes, XmlSongFormat::OpenLyrics);
+    if (!file)
         return std::nullopt;
-    const pugi::xml_node root = songRoot(*doc);
+    const pugi::xml_node root = file->root;
     Reader r;
     const pugi::xml_node properties = child(root, "properties");
     if (const pugi::xml_node title = child(child(properties, "titles"), "title"))
@@ -426,10 +445,10 @@ std::optional<XmlSong> ParseOpenLyrics(std::string_view bytes)
 
 std::optional<XmlSong> ParseOpenSong(std::string_view bytes)
 {
-    const std::optional<pugi::xml_document> doc = parsed(bytes);
-    if (!doc || XmlSongFormatOf(bytes) != XmlSongFormat::OpenSong)
+    const std::unique_ptr<Opened> file = opened(bytes, XmlSongFormat::OpenSong);
+    if (!file)
         return std::nullopt;
-    const pugi::xml_node root = songRoot(*doc);
+    const pugi::xml_node root = file->root;
     Reader r;
     r.song.title = r.trimmedText(child(root, "title"));
     r.song.group = r.trimmedText(child(root, "author"));

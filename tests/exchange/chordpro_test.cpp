@@ -17,13 +17,6 @@ struct ParseCase {
 
 void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
 
-std::string crlf(const std::string& s)
-{
-    std::string out;
-    for (char c : s)
-        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return out;
-}
 
 const ParseCase kParse[] = {
     {"HeaderAndInlineChordsOverTheirSyllables",

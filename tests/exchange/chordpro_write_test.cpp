@@ -12,13 +12,6 @@
 
 namespace {
 
-std::string crlf(const std::string& s)
-{
-    std::string out;
-    for (char c : s)
-        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return out;
-}
 
 TEST(WriteChordPro, PutsTheHeaderAndEachChordAtItsSyllable)
 {
@@ -126,19 +119,6 @@ INSTANTIATE_TEST_SUITE_P(Files, ChordProRoundTrip, testing::ValuesIn(kChordProFi
 } // namespace
 
 namespace {
-
-// What a command writes to its output and error streams together.
-std::string outputOf(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = popen((command + " 2>&1").c_str(), "r")) {
-        char buffer[4096];
-        while (size_t n = fread(buffer, 1, sizeof buffer, p))
-            out.append(buffer, n);
-        pclose(p);
-    }
-    return out;
-}
 
 // Songs of every kind of line at once, as a user's catalogue holds them.
 const char* const kTypesetSongs[] = {

@@ -10,13 +10,6 @@
 
 namespace {
 
-std::string crlf(const std::string& s)
-{
-    std::string out;
-    for (char c : s)
-        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return out;
-}
 
 song::Song kinoSong(const std::string& text, const std::string& album = "Группа крови", const std::string& year = "1988")
 {
@@ -69,17 +62,6 @@ TEST_P(OpenLyricsRoundTrip, ImportsBackToTheSameSong)
 
 INSTANTIATE_TEST_SUITE_P(Songs, OpenLyricsRoundTrip, testing::ValuesIn(kSongs));
 
-std::string outputOf(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = popen((command + " 2>&1").c_str(), "r")) {
-        char buffer[4096];
-        while (size_t n = fread(buffer, 1, sizeof buffer, p))
-            out.append(buffer, n);
-        pclose(p);
-    }
-    return out;
-}
 
 TEST(OpenLyrics, EveryExportValidatesAgainstTheSchema)
 {
