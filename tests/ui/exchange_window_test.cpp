@@ -156,16 +156,21 @@ TEST_F(ExchangeWindows, TextWindowExportsWhatItShowsTranspositionIncluded)
     start(kino());
     const std::string cho = files.file("star");
     const std::string txt = files.file("star.txt");
+    const std::string xml = files.file("star.xml");
     openStored("Звезда", [&] {
         form2->ChordsUp1Click();
         form2->ChordsUp1Click();
         prompts.fileAnswers.push_back(QString::fromStdString(cho));
         trigger("Export1");
         EXPECT_EQ(prompts.fileDialogs.back().fileName, U("Кино-Звезда.cho"));
+        EXPECT_EQ(prompts.fileDialogs.back().filter, U("ChordPro|*.cho|Текст UTF-8|*.txt|OpenLyrics|*.xml"));
         prompts.fileAnswers.push_back(QString::fromStdString(txt));
+        trigger("Export1");
+        prompts.fileAnswers.push_back(QString::fromStdString(xml));
         trigger("Export1");
         trigger("N4");
     });
+    EXPECT_EQ(exchange::ParseOpenLyrics(TempDir::read(xml))->text, cp("Bm    D\r\nБелый снег\r\n"));
     EXPECT_EQ(TempDir::read(cho + ".cho"),
               "{title: Звезда}\n{subtitle: Кино}\n{artist: Кино}\n{album: Звезда по имени Солнце}\n{year: 1989}\n"
               "{key: Bm}\n[Bm]Белый [D]снег\n");
