@@ -233,6 +233,18 @@ std::optional<std::string> findName(const std::vector<std::string>& names, const
     return std::nullopt;
 }
 
+// The songs one after another on standard output: ChordPro files parted by {new_song}, texts by
+// an empty line.
+void writeToOutput(std::ostream& out, const std::vector<song::Song>& songs, exchange::SongFormat form)
+{
+    for (size_t i = 0; i < songs.size(); ++i) {
+        if (i > 0)
+            out << (form == exchange::SongFormat::ChordPro ? "{new_song}\n" : "\r\n");
+        out << exchange::SongFileBytes(songs[i], form);
+    }
+    out << std::flush;
+}
+
 int exportSongs(const std::vector<std::string>& args, std::ostream& out)
 {
     Arguments a = parse(args, 1, {"--group", "--song", "--format", "--out", "--diagrams"});
@@ -243,8 +255,10 @@ int exportSongs(const std::vector<std::string>& args, std::ostream& out)
     const std::optional<std::string> target = a.option("--out");
     if (!group || !format || !target)
         throw WrongUse{"export: нужны --group, --format и --out"};
-    if (*format != "txt" && *format != "chordpro" && *format != "pdf")
-        throw WrongUse{"export: --format бывает txt, chordpro или pdf"};
+    if (*format != "txt" && *format != "chordpro" && *format != "openlyrics" && *format != "pdf")
+        throw WrongUse{"export: --format бывает txt, chordpro, openlyrics или pdf"};
+    if (*format == "openlyrics" && *target == "-" && !a.option("--song"))
+        throw WrongUse{"export: в стандартный вывод OpenLyrics пишет одну песню: нужен --song"};
     const std::string diagrams = a.option("--diagrams").value_or("yes");
     if (diagrams != "yes" && diagrams != "no")
         throw WrongUse{"export: --diagrams бывает yes или no"};
@@ -269,13 +283,28 @@ int exportSongs(const std::vector<std::string>& args, std::ostream& out)
         songs.resize(1);
     }
 
+    // "-" is standard output, as for most tools; no report goes there then.
+    const bool toOutput = *target == "-";
+    if (*format == "pdf" && toOutput) {
+        const std::unique_ptr<QGuiApplication> app = guiApplication();
+        const QByteArray pdf = paint::SongbookPdf(*stored, songs, diagrams == "yes");
+        out.write(pdf.constData(), pdf.size());
+        out << std::flush;
+        return kSuccess;
+    }
     if (*format == "pdf") {
         const std::unique_ptr<QGuiApplication> app = guiApplication();
         exporting([&] { paint::WriteSongbookPdf(*target, *stored, songs, diagrams == "yes"); });
         out << "Записан песенник " << quoted(*target) << ": песен " << songs.size() << ".\n";
         return kSuccess;
     }
-    const exchange::SongFormat form = *format == "txt" ? exchange::SongFormat::Text : exchange::SongFormat::ChordPro;
+    const exchange::SongFormat form = *format == "txt"          ? exchange::SongFormat::Text
+                                      : *format == "openlyrics" ? exchange::SongFormat::OpenLyrics
+                                                                : exchange::SongFormat::ChordPro;
+    if (toOutput) {
+        writeToOutput(out, songs, form);
+        return kSuccess;
+    }
     if (a.option("--song")) {
         exporting([&] { exchange::ExportSong(*target, songs.front(), form); });
         out << "Записан файл " << quoted(*target) << ".\n";
@@ -304,8 +333,36 @@ int searchSongs(const std::vector<std::string>& args, std::ostream& out, std::os
     const std::vector<search::Hit> hits = search::Find(cat->ClientDataSet2, fromUtf8(query));
     for (const search::Hit& hit : hits)
         out << toUtf8(search::HitText(hit)) << '\n';
-    if (hits.empty())
+    if (hits.empty()) {
         err << "Ничего не найдено.\n";
+        return kFailure; // as grep: a script can tell
+    }
+    return kSuccess;
+}
+
+int init(const std::vector<std::string>& args, std::ostream& out)
+{
+    const Arguments a = parse(args, 1, {});
+    if (a.positional.size() != 1)
+        throw WrongUse{"init: нужна одна ПАПКА"};
+    const std::string path = a.positional[0];
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    if (!fs::is_directory(path, ec))
+        throw Failure{"не удалось создать папку " + quoted(path) + "."};
+    std::string dir = path;
+    if (dir.back() != '/')
+        dir += '/';
+    for (const char* name : {store::kGroupsFile, store::kSongsFile, store::kAlbumsFile})
+        if (fs::exists(fs::symlink_status(dir + name, ec)))
+            throw Failure{"в папке " + quoted(path) + " уже есть каталог: файл " + name + "."};
+    store::CatalogueLock lock(dir);
+    if (!lock.Held())
+        throw Failure{"не удаётся захватить папку " + quoted(path) + ": " + lock.Error()};
+    // Opening a table whose file is missing writes it empty.
+    std::unique_ptr<store::Catalogue> cat = openCatalogue(dir);
+    cat->CloseTables();
+    out << "Создан пустой каталог в папке " << quoted(path) << ".\n";
     return kSuccess;
 }
 
@@ -333,26 +390,32 @@ std::string UsageText()
 {
     return "Использование:\n"
            "  strumbook-cli import [КАТАЛОГ] ФАЙЛ|ПАПКА... [--group ГРУППА]\n"
-           "  strumbook-cli export [КАТАЛОГ] --group ГРУППА [--song НАЗВАНИЕ] --format txt|chordpro|pdf --out ПУТЬ\n"
-           "                       [--diagrams yes|no]\n"
+           "  strumbook-cli export [КАТАЛОГ] --group ГРУППА [--song НАЗВАНИЕ] --format txt|chordpro|openlyrics|pdf\n"
+           "                       --out ПУТЬ [--diagrams yes|no]\n"
            "  strumbook-cli search [КАТАЛОГ] СЛОВА...\n"
            "  strumbook-cli transpose ШАГИ\n"
+           "  strumbook-cli init ПАПКА\n"
            "  strumbook-cli --help\n"
            "\n"
            "КАТАЛОГ — папка с файлами каталога Groop.xml, Soong.xml и AlboomList.xml. Без него команда\n"
            "работает с каталогом программы: в папке $STRUMBOOK_HOME, а если она не задана, в ~/Strumbook.\n"
            "Первый аргумент search — КАТАЛОГ, если это папка, а import — если в этой папке есть файл каталога.\n"
            "\n"
-           "import     добавляет песни из текстовых файлов (.txt) и файлов ChordPro (.cho, .chopro, .crd, .pro),\n"
-           "           из папки — все такие файлы в ней, без вложенных папок. Песни добавляются по правилам\n"
-           "           установки обновления; файлу, в котором группа не указана, её даёт --group.\n"
+           "import     добавляет песни из текстовых файлов (.txt), файлов ChordPro (.cho, .chopro, .crd, .pro),\n"
+           "           OpenLyrics и OpenSong (узнаются по содержимому), из папки — все такие файлы в ней, без\n"
+           "           вложенных папок. Имя текстового файла «Группа - Название.txt» даёт группу и название.\n"
+           "           Песни добавляются по правилам установки обновления; файлу, в котором группа не указана,\n"
+           "           её даёт --group.\n"
            "           Каталог, открытый программой Strumbook, не изменяется.\n"
-           "export     пишет песни группы (с --song — одну песню) как текст UTF-8 (txt), ChordPro (chordpro)\n"
-           "           или песенник PDF (pdf). Для txt и chordpro без --song ПУТЬ — папка, по файлу на песню.\n"
-           "           В песеннике после каждой песни — аппликатуры её аккордов (--diagrams no — без них).\n"
-           "search     находит песни, в названии, группе или тексте которых есть все СЛОВА.\n"
+           "export     пишет песни группы (с --song — одну песню) как текст UTF-8 (txt), ChordPro (chordpro),\n"
+           "           OpenLyrics (openlyrics) или песенник PDF (pdf). Для txt, chordpro и openlyrics без --song\n"
+           "           ПУТЬ — папка, по файлу на песню; ПУТЬ «-» — стандартный вывод. В песеннике после каждой\n"
+           "           песни — аппликатуры её аккордов (--diagrams no — без них).\n"
+           "search     находит песни, в названии, группе или тексте которых есть все СЛОВА; если таких нет,\n"
+           "           код выхода 1.\n"
            "transpose  переносит аккорды текста со стандартного ввода на ШАГИ полутонов (например, 2 или -3)\n"
            "           и пишет текст в стандартный вывод; кодировка UTF-8.\n"
+           "init       создаёт пустой каталог в ПАПКЕ (папка создаётся, если её нет).\n"
            "\n"
            "Коды выхода: 0 — успех, 1 — ошибка (причина в стандартном потоке ошибок), 2 — неверный вызов.\n";
 }
@@ -375,6 +438,8 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
             return searchSongs(args, out, err);
         if (command == "transpose")
             return transpose(args, in, out);
+        if (command == "init")
+            return init(args, out);
         throw WrongUse{"неизвестная команда " + command};
     } catch (const WrongUse& e) {
         err << kProgram << ": " << e.message << ".\nСправка: " << kProgram << " --help\n";

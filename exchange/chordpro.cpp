@@ -1,9 +1,11 @@
 #include "exchange/chordpro.h"
 
+#include "exchange/sheet.h"
 #include "song/codepage.h"
 #include "song/lines.h"
 #include "song/record.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace exchange {
@@ -21,11 +23,23 @@ std::string_view trimmed(std::string_view s)
     return s;
 }
 
-std::string withoutTrailingSpaces(std::string s)
+// A line's chords in square brackets taken out to their columns; an unclosed bracket is text.
+SheetLine inlineChords(std::string_view line)
 {
-    while (!s.empty() && isSpace(s.back()))
-        s.pop_back();
-    return s;
+    SheetLine out;
+    size_t i = 0;
+    while (i < line.size()) {
+        const size_t close = line[i] == '[' ? line.find(']', i + 1) : std::string_view::npos;
+        if (close == std::string_view::npos) {
+            out.text.push_back(line[i++]);
+            continue;
+        }
+        const std::string_view chord = trimmed(line.substr(i + 1, close - i - 1));
+        i = close + 1;
+        if (!chord.empty())
+            out.chords.push_back({out.text.size(), std::string(chord)});
+    }
+    return out;
 }
 
 struct Directive {
@@ -62,35 +76,6 @@ bool oneOf(const std::string& name, std::initializer_list<const char*> names)
 
 } // namespace
 
-ChordedLine SplitInlineChords(std::string_view line)
-{
-    ChordedLine out;
-    size_t chordEnd = 0; // column just past the last chord placed
-    bool anyChord = false;
-    size_t i = 0;
-    while (i < line.size()) {
-        const size_t close = line[i] == '[' ? line.find(']', i + 1) : std::string_view::npos;
-        if (close == std::string_view::npos) {
-            out.lyrics.push_back(line[i++]);
-            continue;
-        }
-        const std::string_view chord = trimmed(line.substr(i + 1, close - i - 1));
-        i = close + 1;
-        if (chord.empty())
-            continue;
-        // One space at least between chords; the lyric makes room so the chord stays over its syllable.
-        if (anyChord && out.lyrics.size() < chordEnd + 1)
-            out.lyrics.append(chordEnd + 1 - out.lyrics.size(), ' ');
-        const size_t column = out.lyrics.size();
-        out.chords.append(column - out.chords.size(), ' ');
-        out.chords += chord;
-        chordEnd = out.chords.size();
-        anyChord = true;
-    }
-    out.lyrics = withoutTrailingSpaces(std::move(out.lyrics));
-    return out;
-}
-
 ChordProSong ParseChordPro(std::string_view text)
 {
     ChordProSong song;
@@ -104,6 +89,7 @@ ChordProSong ParseChordPro(std::string_view text)
         if (field.empty())
             field = value;
     };
+    std::string subtitle;
     bool literal = false; // inside a tab or grid block: lines as they are
     for (std::string_view line : song::LineBodies(text)) {
         Directive d;
@@ -116,14 +102,21 @@ ChordProSong ParseChordPro(std::string_view text)
                 setOnce(song.album, d.value);
             else if (d.name == "year")
                 setOnce(song.year, d.value);
+            else if (oneOf(d.name, {"subtitle", "st"}))
+                setOnce(subtitle, d.value);
+            else if (d.name == "key")
+                setOnce(song.key, d.value);
             else if (oneOf(d.name, {"comment", "c", "comment_italic", "ci", "comment_box", "cb"}))
                 addLine(d.value);
             else if (oneOf(d.name, {"start_of_chorus", "soc"}))
                 addLine(song::Utf8ToCp1251("Припев:"));
             else if (oneOf(d.name, {"end_of_chorus", "eoc"}))
                 addLine("");
+            else if (d.name == "chorus")
+                addLine(song::Utf8ToCp1251("Припев"));
             else {
-                ++song.droppedDirectives;
+                if (std::find(song.dropped.begin(), song.dropped.end(), d.name) == song.dropped.end())
+                    song.dropped.push_back(d.name);
                 if (oneOf(d.name, {"start_of_tab", "sot", "start_of_grid", "sog"}))
                     literal = true;
                 else if (oneOf(d.name, {"end_of_tab", "eot", "end_of_grid", "eog"}))
@@ -141,12 +134,13 @@ ChordProSong ParseChordPro(std::string_view text)
             addLine(line);
             continue;
         }
-        const ChordedLine split = SplitInlineChords(line);
-        if (!split.chords.empty())
-            addLine(split.chords);
-        if (!trimmed(split.lyrics).empty() || split.chords.empty())
-            addLine(split.lyrics);
+        std::string lines;
+        AppendCatalogueLines(lines, inlineChords(line));
+        for (std::string_view l : song::LineBodies(lines))
+            addLine(l);
     }
+    if (song.artist.empty())
+        song.artist = subtitle;
     return song;
 }
 

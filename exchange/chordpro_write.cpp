@@ -1,9 +1,11 @@
-// Writing a song as ChordPro from the analysed song.
+// Writing a song as ChordPro from its sheet lines.
 #include "exchange/chordpro.h"
 
+#include "exchange/sheet.h"
 #include "song/analysed.h"
 #include "song/record.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace exchange {
@@ -22,19 +24,6 @@ bool readsAsMarkup(std::string_view line)
            || (!line.empty() && line.front() == '#');
 }
 
-// The words of a chord line (chords and bar or repeat marks alike) in brackets at their columns
-// of the lyric line, which is padded with spaces where the chords reach past its end.
-std::string merged(const song::SongLine& chordLine, std::string_view lyrics)
-{
-    std::string out(lyrics);
-    for (auto w = chordLine.words.rbegin(); w != chordLine.words.rend(); ++w) {
-        if (out.size() < w->begin)
-            out.append(w->begin - out.size(), ' ');
-        out.insert(w->begin, "[" + std::string(chordLine.body.substr(w->begin, w->end - w->begin)) + "]");
-    }
-    return out;
-}
-
 void directive(std::string& out, const char* name, std::string_view value)
 {
     out += '{';
@@ -51,27 +40,33 @@ std::string WriteChordPro(std::string_view group, std::string_view title, std::s
 {
     std::string out;
     directive(out, "title", title);
+    // Readers that know no {artist:} show the group as the subtitle.
+    directive(out, "subtitle", group);
     directive(out, "artist", group);
     if (!album.empty() && album != song::UnknownAlbum())
         directive(out, "album", album);
     if (!year.empty() && year != song::kUnknownYear)
         directive(out, "year", year);
+    if (const std::string key = KeyName(song::Analyse(text)); !key.empty())
+        directive(out, "key", key);
 
-    const std::vector<song::SongLine> lines = song::Analyse(text).lines;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string_view line = lines[i].body;
-        if (lines[i].kind == song::LineKind::Chords) {
-            const song::SongLine* next = i + 1 < lines.size() ? &lines[i + 1] : nullptr;
-            const bool withLyrics = next && next->kind != song::LineKind::Empty && !readsAsMarkup(next->body)
-                                    && next->kind != song::LineKind::Chords;
-            out += merged(lines[i], withLyrics ? next->body : std::string_view());
-            i += withLyrics;
-        } else if (readsAsMarkup(line)) {
+    for (const SheetLine& line : SheetOf(text)) {
+        if (line.chords.empty() && readsAsMarkup(line.text)) {
+            // A brace anywhere starts a directive for some readers: in a comment it is a parenthesis.
+            std::string comment = line.text;
+            std::replace(comment.begin(), comment.end(), '{', '(');
+            std::replace(comment.begin(), comment.end(), '}', ')');
             out += "{c: ";
-            out += line;
+            out += comment;
             out += '}';
         } else {
-            out += line;
+            std::string merged = line.text;
+            for (auto c = line.chords.rbegin(); c != line.chords.rend(); ++c) {
+                if (merged.size() < c->column)
+                    merged.append(c->column - merged.size(), ' ');
+                merged.insert(c->column, "[" + c->name + "]");
+            }
+            out += merged;
         }
         out += '\n';
     }

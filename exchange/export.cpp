@@ -1,6 +1,7 @@
 #include "exchange/export.h"
 
 #include "exchange/chordpro.h"
+#include "exchange/song_xml.h"
 #include "song/codepage.h"
 #include "song/record.h"
 #include "store/catalogue.h"
@@ -45,14 +46,34 @@ std::vector<std::string> SongFileNames(const std::vector<song::Song>& songs, con
     return names;
 }
 
+std::string FormatExtension(SongFormat format)
+{
+    switch (format) {
+    case SongFormat::Text: return std::string(song::kTextExtension);
+    case SongFormat::ChordPro: return std::string(song::kChordProExtension);
+    case SongFormat::OpenLyrics: return ".xml";
+    }
+    return {};
+}
+
+std::string SongFileBytes(const song::Song& song, SongFormat format)
+{
+    switch (format) {
+    case SongFormat::Text: return TextFileBytes(song.text);
+    case SongFormat::ChordPro: return ChordProFileBytes(song);
+    case SongFormat::OpenLyrics: return OpenLyricsFileBytes(song);
+    }
+    return {};
+}
+
 void ExportSong(const std::string& path, const song::Song& song, SongFormat format)
 {
-    store::WriteFileAtomically(path, format == SongFormat::Text ? TextFileBytes(song.text) : ChordProFileBytes(song));
+    store::WriteFileAtomically(path, SongFileBytes(song, format));
 }
 
 void ExportSongs(const std::string& folder, const std::vector<song::Song>& songs, SongFormat format)
 {
-    const std::vector<std::string> names = SongFileNames(songs, format == SongFormat::Text ? ".txt" : ".cho");
+    const std::vector<std::string> names = SongFileNames(songs, FormatExtension(format));
     for (size_t i = 0; i < songs.size(); ++i)
         ExportSong((std::filesystem::path(folder) / names[i]).string(), songs[i], format);
 }

@@ -27,14 +27,20 @@ std::vector<song::Song> GroupSongs(store::TClientDataSet& songs, const std::stri
 std::vector<std::string> SongFileNames(const std::vector<song::Song>& songs, const std::string& extension);
 
 // The forms a song is exported in.
-enum class SongFormat { Text, ChordPro };
+enum class SongFormat { Text, ChordPro, OpenLyrics };
+
+// The extension a file of the format gets: ".txt", ".cho", ".xml".
+std::string FormatExtension(SongFormat format);
+
+// The bytes of the song's file in `format`.
+std::string SongFileBytes(const song::Song& song, SongFormat format);
 
 // Writes the song to `path` in `format` through the store's atomic writer. Throws
 // store::FileWriteError.
 void ExportSong(const std::string& path, const song::Song& song, SongFormat format);
 
-// Writes the songs into the existing `folder`, one file each, named by SongFileNames (".txt" or
-// ".cho"); stops at the first file that fails, throwing its store::FileWriteError.
+// Writes the songs into the existing `folder`, one file each, named by SongFileNames with the
+// format's extension; stops at the first file that fails, throwing its store::FileWriteError.
 void ExportSongs(const std::string& folder, const std::vector<song::Song>& songs, SongFormat format);
 
 } // namespace exchange

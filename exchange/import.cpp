@@ -1,6 +1,9 @@
 #include "exchange/import.h"
 
 #include "exchange/chordpro.h"
+#include "exchange/sheet.h"
+#include "exchange/song_xml.h"
+#include "song/transpose.h"
 #include "exchange/text_decode.h"
 #include "maintenance/update_installer.h"
 #include "song/codepage.h"
@@ -39,7 +42,115 @@ std::string baseName(const std::string& path)
     return song::IsValidUtf8(name) ? name : song::Cp1251ToUtf8(name);
 }
 
+// An ".xml" file of a folder that holds an OpenLyrics or OpenSong song (other XML, such as a
+// catalogue's own tables, is no song).
+bool isXmlSongFile(const std::string& path)
+{
+    if (song::ExtensionOf(path) != ".xml")
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    std::string head(4096, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(in.gcount()));
+    if (head.find("<song") == std::string::npos)
+        return false;
+    std::error_code ec;
+    if (fs::file_size(path, ec) > static_cast<uintmax_t>(kMaxSongFileBytes) || ec)
+        return false;
+    std::ifstream whole(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(whole)), {});
+    return XmlSongFormatOf(bytes) != XmlSongFormat::None;
+}
+
+// The encoding an encoding tag of a file name names.
+std::optional<Encoding> taggedEncoding(std::string_view tag)
+{
+    static constexpr std::pair<std::string_view, Encoding> kTags[] = {
+        {"utf8", Encoding::Utf8},     {"utf-8", Encoding::Utf8},   {"cp1251", Encoding::Cp1251},
+        {"win1251", Encoding::Cp1251}, {"koi8", Encoding::Koi8r},  {"koi8r", Encoding::Koi8r},
+        {"koi8-r", Encoding::Koi8r},  {"cp866", Encoding::Cp866}, {"dos", Encoding::Cp866}};
+    const std::string lower = song::LowerAscii(tag);
+    for (const auto& [name, encoding] : kTags)
+        if (lower == name)
+            return encoding;
+    return std::nullopt;
+}
+
+std::string_view trimmedName(std::string_view s)
+{
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    return s;
+}
+
+// The key a ChordPro file states, and the key of the song's chords, when they differ (1251, "Am").
+std::optional<std::pair<std::string, std::string>> keyMismatch(const std::string& stated, const std::string& text)
+{
+    if (stated.empty())
+        return std::nullopt;
+    const song::AnalysedSong song = song::Analyse(text);
+    const std::string found = KeyName(song);
+    const std::optional<std::vector<chords::Word>> words = chords::chordLineWords(stated);
+    if (found.empty() || !words || words->size() != 1 || (*words)[0].chords.size() != 1)
+        return std::nullopt;
+    const chords::Chord& c = (*words)[0].chords[0];
+    const song::Tonality t = song::TonalityOf(song);
+    const chords::Key key{chords::pitchOf(chords::nameOf(c.root, t.notation)), c.quality == chords::Quality::Minor};
+    if (key == t.key)
+        return std::nullopt;
+    return std::make_pair(stated, found);
+}
+
+// A song read from an XML song file, made fit for the catalogue as any other file's.
+std::optional<SongFile> xmlSongFile(const std::string& path, std::optional<XmlSong> read, const NameParts& name,
+                                    Refusal& refusal)
+{
+    if (!read || blank(read->text)) {
+        refusal.reason = kEmpty;
+        return std::nullopt;
+    }
+    SongFile file;
+    file.path = path;
+    file.replaced = read->replaced;
+    song::Song& song = file.song;
+    song.group = song::CutToWidth(song::UpperText(read->group), song::kGroupField);
+    song.title = song::CutToWidth(song::UpperText(read->title.empty() ? name.title : read->title), song::kTitleField);
+    file.namesAlbum = !read->album.empty();
+    song.album = song::CutToWidth(file.namesAlbum ? read->album : song::UnknownAlbum(), song::kAlbumField);
+    song.year = song::CutToWidth(read->year.empty() ? std::string(song::kUnknownYear) : read->year, song::kYearField);
+    song.style = song::UnknownStyle();
+    song.text = std::move(read->text);
+    return file;
+}
+
 } // namespace
+
+NameParts SongFileNameParts(const std::string& path)
+{
+    NameParts parts;
+    std::string stem = fileNameText(fs::path(path).stem().string());
+    if (const size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0) {
+        if ((parts.encoding = taggedEncoding(std::string_view(stem).substr(dot + 1))))
+            stem.erase(dot);
+    }
+    // " - ", " – ", " — " (the dashes are 0x96 and 0x97 in 1251).
+    for (const char* dash : {" - ", " \x96 ", " \x97 "}) {
+        const size_t at = stem.find(dash);
+        if (at == std::string::npos)
+            continue;
+        const std::string_view group = trimmedName(std::string_view(stem).substr(0, at));
+        const std::string_view title = trimmedName(std::string_view(stem).substr(at + 3));
+        if (group.empty() || title.empty())
+            continue;
+        parts.group = std::string(group);
+        parts.title = std::string(title);
+        return parts;
+    }
+    parts.title = stem;
+    return parts;
+}
 
 std::vector<std::string> ExpandSources(const std::vector<std::string>& paths, std::vector<Refusal>& refused)
 {
@@ -52,7 +163,8 @@ std::vector<std::string> ExpandSources(const std::vector<std::string>& paths, st
             fs::directory_iterator it(path, ec);
             for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
                 std::error_code fileEc;
-                if (it->is_regular_file(fileEc) && song::IsSongFileName(it->path().string()))
+                if (it->is_regular_file(fileEc)
+                    && (song::IsSongFileName(it->path().string()) || isXmlSongFile(it->path().string())))
                     inFolder.push_back(it->path().string());
             }
             if (ec) {
@@ -97,7 +209,11 @@ std::optional<SongFile> ReadSongFile(const std::string& path, Refusal& refusal)
         return std::nullopt;
     }
 
-    const DecodedText decoded = DecodeText(bytes);
+    const NameParts name = SongFileNameParts(path);
+    if (const XmlSongFormat xml = XmlSongFormatOf(bytes); xml != XmlSongFormat::None)
+        return xmlSongFile(path, xml == XmlSongFormat::OpenLyrics ? ParseOpenLyrics(bytes) : ParseOpenSong(bytes),
+                           name, refusal);
+    const DecodedText decoded = name.encoding ? DecodeTextAs(bytes, *name.encoding) : DecodeText(bytes);
     if (!decoded.isText) {
         refusal.reason = kNotText;
         return std::nullopt;
@@ -117,16 +233,22 @@ std::optional<SongFile> ReadSongFile(const std::string& path, Refusal& refusal)
         }
         song.year = cp.year;
         song.text = std::move(cp.text);
-        file.droppedDirectives = cp.droppedDirectives;
+        file.dropped = std::move(cp.dropped);
+        if (const auto mismatch = keyMismatch(cp.key, song.text)) {
+            file.statedKey = mismatch->first;
+            file.chordsKey = mismatch->second;
+        }
     } else {
         song.text = song::WithCrLf(decoded.text);
+        title = name.title;
+        song.group = song::CutToWidth(song::UpperText(name.group), song::kGroupField);
     }
     if (blank(song.text)) {
         refusal.reason = kEmpty;
         return std::nullopt;
     }
     if (title.empty())
-        title = fileNameText(fs::path(path).stem().string());
+        title = name.title;
     song.title = song::CutToWidth(song::UpperText(title), song::kTitleField);
     song.album = song::CutToWidth(file.namesAlbum ? song.album : song::UnknownAlbum(), song::kAlbumField);
     song.year = song::CutToWidth(song.year.empty() ? std::string(song::kUnknownYear) : song.year, song::kYearField);
@@ -175,7 +297,11 @@ ImportReport ImportFiles(store::Catalogue& catalogue, const std::vector<std::str
                 ++report.skipped;
             if (file.replaced > 0)
                 report.replacedIn.push_back(file.path);
-            report.droppedDirectives += file.droppedDirectives;
+            for (const std::string& d : file.dropped)
+                if (std::find(report.dropped.begin(), report.dropped.end(), d) == report.dropped.end())
+                    report.dropped.push_back(d);
+            if (!file.statedKey.empty())
+                report.keyMismatches.push_back({file.path, file.statedKey, file.chordsKey});
         }
         options.progress.progress(1, ++handled);
     }
@@ -206,9 +332,18 @@ std::string ImportNotesText(const ImportReport& report)
         for (const std::string& path : report.replacedIn)
             text += "\n" + baseName(path);
     }
-    if (report.droppedDirectives > 0)
-        text += (text.empty() ? "" : "\n\n") + std::string("Пропущено директив ChordPro: ")
-                + std::to_string(report.droppedDirectives) + ".";
+    if (!report.dropped.empty()) {
+        text += (text.empty() ? "" : "\n\n") + std::string("Пропущены директивы ChordPro:");
+        for (size_t i = 0; i < report.dropped.size(); ++i)
+            text += (i == 0 ? " " : ", ") + song::Cp1251ToUtf8(report.dropped[i]);
+        text += ".";
+    }
+    if (!report.keyMismatches.empty()) {
+        text += (text.empty() ? "" : "\n\n") + std::string("Тональность, указанная в файле, не совпадает с аккордами:");
+        for (const ImportReport::KeyMismatch& k : report.keyMismatches)
+            text += "\n" + baseName(k.path) + ": указана " + song::Cp1251ToUtf8(k.stated) + ", по аккордам "
+                    + song::Cp1251ToUtf8(k.chords);
+    }
     return text;
 }
 

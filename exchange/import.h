@@ -1,6 +1,7 @@
 #pragma once
 // Importing text and ChordPro files into the catalogue by the update installer's rules.
 
+#include "exchange/text_decode.h"
 #include "maintenance/progress.h"
 #include "song/record.h"
 
@@ -26,16 +27,27 @@ struct SongFile {
     std::string path;
     song::Song song; // 1251; the group is empty when the file names none
     bool namesAlbum = false;
-    int replaced = 0;          // characters 1251 cannot hold, now '?'
-    int droppedDirectives = 0; // ChordPro directives left out
+    int replaced = 0;                 // characters 1251 cannot hold, now '?'
+    std::vector<std::string> dropped; // ChordPro directives left out, by name
+    // The key a ChordPro file states (1251) when the song's chords are in another, which follows.
+    std::string statedKey, chordsKey;
 };
 
-// The files to read: each file as named, and of each folder its song files (not its subfolders),
-// by name. A path that is neither, or a folder that cannot be listed, is refused.
+// The files to read: each file as named, and of each folder its song files (not its subfolders):
+// text and ChordPro files by name, OpenLyrics and OpenSong ".xml" files by content. A path that is neither, or a folder that cannot be listed, is refused.
 std::vector<std::string> ExpandSources(const std::vector<std::string>& paths, std::vector<Refusal>& refused);
 
-// Reads and decodes one file: a ChordPro name is read as ChordPro, any other as plain text whose
-// title is the file name without its extension. Titles and group names are upper-cased and, like
+// What a plain text file's name says of its song (1251): "Группа - Название" (or with – or —) gives
+// the group and the title, else the whole name is the title; an encoding tag before the extension
+// (".utf8", ".cp1251", ".koi8", ".cp866") is no part of either.
+struct NameParts {
+    std::string group, title;
+    std::optional<Encoding> encoding;
+};
+NameParts SongFileNameParts(const std::string& path);
+
+// Reads and decodes one file: an OpenLyrics or OpenSong file, told by its content, as that; a
+// ChordPro name as ChordPro; any other as plain text whose title (and group) come from the file name. Titles and group names are upper-cased and, like
 // every value, cut to their field widths; a song without album or year gets the song details
 // dialog's defaults. Refuses an unreadable, binary or empty file.
 std::optional<SongFile> ReadSongFile(const std::string& path, Refusal& refusal);
@@ -58,7 +70,12 @@ struct ImportReport {
     int skipped = 0;  // present songs left out
     std::vector<Refusal> refused;
     std::vector<std::string> replacedIn; // files with characters turned into '?'
-    int droppedDirectives = 0;
+    std::vector<std::string> dropped;    // ChordPro directives left out, each name once
+    // Files whose stated key is not their chords' key: path, stated key, chords' key (1251).
+    struct KeyMismatch {
+        std::string path, stated, chords;
+    };
+    std::vector<KeyMismatch> keyMismatches;
 };
 
 // Reads every file first, then installs their songs through the update installer's rules: a file
@@ -68,14 +85,14 @@ ImportReport ImportFiles(store::Catalogue& catalogue, const std::vector<std::str
                          const ImportOptions& options);
 
 // "Импортировано: N из M. пропущено совпадений K." and, when any, the refused files with their
-// reasons, the files with replaced characters and the count of dropped directives (UTF-8): the
-// three parts below, an empty line between them.
+// reasons, the files with replaced characters, the names of dropped directives and the keys that
+// disagree with the chords (UTF-8): the three parts below, an empty line between them.
 std::string ImportReportText(const ImportReport& report);
 // "Импортировано: N из M. пропущено совпадений K."
 std::string ImportCountsText(const ImportReport& report);
 // "Не импортированы:" and a line "file: reason" for each refusal; empty when none.
 std::string ImportRefusedText(const ImportReport& report);
-// The files with replaced characters and the dropped directives; empty when none.
+// The files with replaced characters, the dropped directives and the disagreeing keys; empty when none.
 std::string ImportNotesText(const ImportReport& report);
 
 // A reason of a refusal (UTF-8).

@@ -1,10 +1,11 @@
 #include "exchange/songbook.h"
 
 #include "exchange/chordpro.h"
+#include "order/order.h"
 #include "song/analysed.h"
 #include "song/capo.h"
-#include "song/transpose.h"
 #include "song/codepage.h"
+#include "song/transpose.h"
 #include "song/record.h"
 
 #include <algorithm>
@@ -49,38 +50,105 @@ public:
         page.number = static_cast<int>(book_.pages.size()) + 1;
         book_.pages.push_back(std::move(page));
     }
-    // Starts a new page unless `rows` more rows fit on this one (or would not fit on any).
-    void keepTogether(int rows)
+    int used() const { return static_cast<int>(book_.pages.back().lines.size()); }
+    int left() const { return g_.rows - used(); }
+    // Rows laid out: a row goes on to the next page when this one is full.
+    void add(const std::vector<SongbookLine>& rows)
     {
-        const int used = static_cast<int>(book_.pages.back().lines.size());
-        if (used > 0 && used + rows > g_.rows && rows <= g_.rows)
-            start(book_.pages.back().kind);
-    }
-    int rowsFor(const std::string& line) const
-    {
-        return static_cast<int>(pieces(widenedTabs(line), g_.columns).size());
+        for (const SongbookLine& row : rows) {
+            if (used() >= std::max(1, g_.rows))
+                start(book_.pages.back().kind);
+            book_.pages.back().lines.push_back(row);
+        }
     }
     void add(Kind kind, const std::string& line)
     {
-        for (std::string& piece : pieces(widenedTabs(line), g_.columns)) {
-            if (static_cast<int>(book_.pages.back().lines.size()) >= std::max(1, g_.rows))
-                start(book_.pages.back().kind);
-            book_.pages.back().lines.push_back({kind, std::move(piece), false});
-        }
-    }
-
-    // One line as it is, never cut into pieces.
-    void addWhole(SongbookLine line)
-    {
-        if (static_cast<int>(book_.pages.back().lines.size()) >= std::max(1, g_.rows))
-            start(book_.pages.back().kind);
-        book_.pages.back().lines.push_back(std::move(line));
+        for (std::string& piece : pieces(widenedTabs(line), g_.columns))
+            add({{kind, std::move(piece)}});
     }
 
 private:
     Songbook& book_;
     PageGeometry g_;
 };
+
+// Rows that stay on one page: a line, or a chord line with the lyric line under it.
+using Unit = std::vector<SongbookLine>;
+// A verse: units up to and with an empty line.
+using Verse = std::vector<Unit>;
+
+int rowsOf(const Verse& verse)
+{
+    int n = 0;
+    for (const Unit& u : verse)
+        n += static_cast<int>(u.size());
+    return n;
+}
+
+Unit rowsFor(Kind kind, const std::string& line, int columns)
+{
+    Unit out;
+    for (std::string& piece : pieces(widenedTabs(line), columns))
+        out.push_back({kind, std::move(piece)});
+    return out;
+}
+
+// A song's rows in verses; the first verse opens with the title, the album and year lines and an
+// empty line, so a title never ends a page.
+std::vector<Verse> versesOf(const song::Song& song, int columns)
+{
+    Verse head;
+    head.push_back(rowsFor(Kind::Heading, song.title, columns));
+    if (!song.album.empty() && song.album != song::UnknownAlbum())
+        head.push_back(rowsFor(Kind::Info, song::Utf8ToCp1251("Альбом: ") + song.album, columns));
+    if (!song.year.empty() && song.year != song::kUnknownYear)
+        head.push_back(rowsFor(Kind::Info, song::Utf8ToCp1251("Год: ") + song.year, columns));
+    head.push_back(rowsFor(Kind::Lyrics, "", columns));
+    std::vector<Verse> verses{std::move(head)};
+    bool first = true; // the first verse joins the heading's
+    Verse verse;
+    const std::vector<song::SongLine> lines = song::Analyse(song.text).lines;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const bool chordLine = song::IsChordRow(lines[i].kind);
+        Unit unit = rowsFor(chordLine ? Kind::Chords : Kind::Lyrics, std::string(lines[i].body), columns);
+        if (chordLine && i + 1 < lines.size() && !song::IsChordRow(lines[i + 1].kind)
+            && lines[i + 1].kind != song::LineKind::Empty) {
+            const Unit lyrics = rowsFor(Kind::Lyrics, std::string(lines[++i].body), columns);
+            unit.insert(unit.end(), lyrics.begin(), lyrics.end());
+        }
+        verse.push_back(std::move(unit));
+        if (lines[i].kind == song::LineKind::Empty || i + 1 == lines.size()) {
+            Verse& into = first ? verses.front() : verses.emplace_back();
+            into.insert(into.end(), std::make_move_iterator(verse.begin()), std::make_move_iterator(verse.end()));
+            verse.clear();
+            first = false;
+        }
+    }
+    return verses;
+}
+
+// The song's chords as diagrams, the last verse of the song: each row of diagrams one unit, never
+// parted by a page.
+Verse diagramsOf(const std::string& text, const PageGeometry& g)
+{
+    const song::AnalysedSong analysed = song::Analyse(text);
+    const std::vector<std::string> names = song::DistinctChords(analysed);
+    Verse verse;
+    if (names.empty())
+        return verse;
+    const bool german = song::TonalityOf(analysed).notation == chords::Notation::German;
+    const size_t perRow = static_cast<size_t>(std::max(1, g.columns / std::max(1, g.diagramColumns)));
+    for (size_t first = 0; first < names.size(); first += perRow) {
+        std::string row;
+        for (size_t i = first; i < std::min(names.size(), first + perRow); ++i)
+            row += (row.empty() ? "" : " ") + names[i];
+        Unit unit{SongbookLine{Kind::Diagrams, row, german}};
+        for (int r = 1; r < g.diagramRows; ++r)
+            unit.push_back(SongbookLine{Kind::Diagrams, "", german});
+        verse.push_back(std::move(unit));
+    }
+    return verse;
+}
 
 // "TITLE ..... 12" in exactly `columns` characters (a too long title cut, ending in "…").
 std::string contentsLine(const std::string& title, int page, int columns)
@@ -97,68 +165,62 @@ std::string contentsLine(const std::string& title, int page, int columns)
     return line + number;
 }
 
-// The song's chords as rows of diagrams under an empty line.
-void addDiagrams(Pages& pages, const std::string& text, const PageGeometry& g)
-{
-    const song::AnalysedSong analysed = song::Analyse(text);
-    const std::vector<std::string> names = song::DistinctChords(analysed);
-    if (names.empty())
-        return;
-    const bool german = song::TonalityOf(analysed).notation == chords::Notation::German;
-    const size_t perRow = static_cast<size_t>(std::max(1, g.columns / std::max(1, g.diagramColumns)));
-    pages.add(Kind::Lyrics, "");
-    for (size_t first = 0; first < names.size(); first += perRow) {
-        std::string row;
-        for (size_t i = first; i < std::min(names.size(), first + perRow); ++i)
-            row += (row.empty() ? "" : " ") + names[i];
-        pages.keepTogether(g.diagramRows);
-        pages.addWhole(SongbookLine{Kind::Diagrams, row, german});
-        for (int r = 1; r < g.diagramRows; ++r)
-            pages.addWhole(SongbookLine{Kind::Diagrams, "", german});
-    }
-}
-
 } // namespace
 
-Songbook LayOutSongbook(const std::string& group, const std::vector<song::Song>& songs, PageGeometry geometry)
+Songbook LayOutSongbook(const std::string& group, const std::vector<song::Song>& given, PageGeometry geometry)
 {
+    std::vector<song::Song> songs = given;
+    std::stable_sort(songs.begin(), songs.end(),
+                     [](const song::Song& a, const song::Song& b) { return order::ListLess(a.title, b.title); });
     geometry.columns = std::max(geometry.columns, 8);
     geometry.rows = std::max(geometry.rows, 3);
     Songbook book;
     Pages pages(book, geometry);
 
     pages.start(SongbookPage::Kind::Title);
-    book.pages.back().lines.push_back({Kind::Heading, group, false});
+    book.pages.back().lines.push_back({Kind::Heading, group});
 
     // Contents: a heading and an empty line, then one line per song.
     const int entries = static_cast<int>(songs.size()) + 2;
     const int contentsPages = (entries + geometry.rows - 1) / geometry.rows;
     const int firstSongPage = 2 + contentsPages;
 
-    // Songs are laid out first on their own, so the contents know their pages.
+    // Songs are laid out first on their own, so the contents know their pages. A song goes on the
+    // page in hand when all of it fits there, else from a new page; one longer than a page breaks
+    // between verses, and a verse longer than a page between its lines.
     Songbook body;
     Pages songPages(body, geometry);
+    songPages.start(SongbookPage::Kind::Song);
     for (const song::Song& song : songs) {
-        songPages.start(SongbookPage::Kind::Song);
-        book.firstPages.push_back(firstSongPage + static_cast<int>(body.pages.size()) - 1);
-        songPages.add(Kind::Heading, song.title);
-        if (!song.album.empty() && song.album != song::UnknownAlbum())
-            songPages.add(Kind::Info, song::Utf8ToCp1251("Альбом: ") + song.album);
-        if (!song.year.empty() && song.year != song::kUnknownYear)
-            songPages.add(Kind::Info, song::Utf8ToCp1251("Год: ") + song.year);
-        songPages.add(Kind::Lyrics, "");
-        const std::vector<song::SongLine> lines = song::Analyse(song.text).lines;
-        for (size_t i = 0; i < lines.size(); ++i) {
-            const bool chordLine = lines[i].kind == song::LineKind::Chords;
-            const std::string line(lines[i].body);
-            // A chord line stays on the page of the lyric line under it.
-            if (chordLine && i + 1 < lines.size() && lines[i + 1].kind != song::LineKind::Chords)
-                songPages.keepTogether(songPages.rowsFor(line) + songPages.rowsFor(std::string(lines[i + 1].body)));
-            songPages.add(chordLine ? Kind::Chords : Kind::Lyrics, line);
+        std::vector<Verse> verses = versesOf(song, geometry.columns);
+        if (geometry.diagramRows > 0) {
+            Verse diagrams = diagramsOf(song.text, geometry);
+            if (!diagrams.empty()) {
+                // The empty line above them stays with the song when the diagrams go to the next page.
+                verses.push_back({rowsFor(Kind::Lyrics, "", geometry.columns)});
+                verses.push_back(std::move(diagrams));
+            }
         }
-        if (geometry.diagramRows > 0)
-            addDiagrams(songPages, song.text, geometry);
+        int total = 0;
+        for (const Verse& v : verses)
+            total += rowsOf(v);
+        if (songPages.used() > 0 && total + 1 <= songPages.left())
+            songPages.add(Kind::Lyrics, ""); // a song apart from the one before
+        else if (songPages.used() > 0)
+            songPages.start(SongbookPage::Kind::Song);
+        book.firstPages.push_back(firstSongPage + static_cast<int>(body.pages.size()) - 1);
+        for (const Verse& verse : verses) {
+            if (rowsOf(verse) > songPages.left() && rowsOf(verse) <= geometry.rows)
+                songPages.start(SongbookPage::Kind::Song);
+            for (const Unit& unit : verse) {
+                if (static_cast<int>(unit.size()) > songPages.left() && static_cast<int>(unit.size()) <= geometry.rows)
+                    songPages.start(SongbookPage::Kind::Song);
+                songPages.add(unit);
+            }
+        }
     }
+    if (songs.empty())
+        body.pages.clear();
 
     pages.start(SongbookPage::Kind::Contents);
     pages.add(Kind::Heading, song::Utf8ToCp1251("Содержание"));

@@ -1,6 +1,6 @@
 #pragma once
-// The page layout of a group's songbook: a title page, the contents with page numbers, and each
-// song from a new page. Plain layout in character cells of a monospaced font; a painter draws it.
+// The page layout of a group's songbook: a title page, the contents with page numbers, and the
+// songs packed on pages. Plain layout in character cells of a monospaced font; a painter draws it.
 
 #include "song/record.h"
 
@@ -45,11 +45,13 @@ struct Songbook {
     std::vector<int> firstPages; // each song's first page number
 };
 
-// Lays out the songs in the order given. A line wider than the page continues on the next line,
-// as the printout does; a page ends when its rows are full, but a chord line goes on to the next
-// page with the lyric line under it. Album and year lines say
-// "Альбом: " and "Год: " (left out when the song has none). With diagram cells in the geometry, the
-// song's chords follow it as diagrams, in the order they first appear, a row of them never parted.
+// Lays out the songs in the main list's order of their titles. A song follows the one before on
+// its page, after an empty line, when all of it fits there, and starts a new page otherwise; a song
+// longer than a page breaks between verses (at empty lines), a verse longer than a page between
+// lines, and never between a chord line and the lyric line under it. A line wider than the page
+// continues on the next line, as the printout does. Album and year lines say "Альбом: " and
+// "Год: " (left out when the song has none). With diagram cells in the geometry, the song's chords
+// follow it as diagrams, in the order they first appear, a row of them never parted.
 Songbook LayOutSongbook(const std::string& group, const std::vector<song::Song>& songs, PageGeometry geometry);
 
 } // namespace exchange

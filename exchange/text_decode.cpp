@@ -2,6 +2,9 @@
 
 #include "song/codepage.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace exchange {
 
 namespace {
@@ -66,7 +69,43 @@ DecodedText fromUtf16(std::string_view bytes, bool bigEndian)
     return d;
 }
 
+// How many bytes are the frequent small letters о е а и н т с р in the code page whose bytes for
+// them are `letters`.
+int frequentLetters(std::string_view bytes, const unsigned char (&letters)[8])
+{
+    int n = 0;
+    for (char c : bytes)
+        n += std::find(std::begin(letters), std::end(letters), static_cast<unsigned char>(c)) != std::end(letters);
+    return n;
+}
+
+constexpr unsigned char kFrequent1251[8] = {0xEE, 0xE5, 0xE0, 0xE8, 0xED, 0xF2, 0xF1, 0xF0};
+constexpr unsigned char kFrequentKoi8[8] = {0xCF, 0xC5, 0xC1, 0xC9, 0xCE, 0xD4, 0xD3, 0xD2};
+
+DecodedText singleByte(std::string_view bytes, Encoding encoding, DecodedText d)
+{
+    d.encoding = encoding;
+    if (encoding == Encoding::Cp866)
+        d.text = song::Cp866ToCp1251(bytes, &d.replaced);
+    else if (encoding == Encoding::Koi8r)
+        d.text = song::Koi8rToCp1251(bytes, &d.replaced);
+    else if (encoding == Encoding::Utf8 || encoding == Encoding::Utf8Bom)
+        d.text = song::Utf8ToCp1251(bytes, &d.replaced);
+    else
+        d.text.assign(bytes);
+    return d;
+}
+
 } // namespace
+
+DecodedText DecodeTextAs(std::string_view bytes, Encoding encoding)
+{
+    if (hasPrefix(bytes, "\xFF\xFE") || hasPrefix(bytes, "\xFE\xFF") || hasPrefix(bytes, "\xEF\xBB\xBF"))
+        return DecodeText(bytes);
+    DecodedText d;
+    d.isText = !notText(bytes);
+    return singleByte(withoutEofMark(bytes), encoding, d);
+}
 
 DecodedText DecodeText(std::string_view bytes)
 {
@@ -99,14 +138,12 @@ DecodedText DecodeText(std::string_view bytes)
         d.text = song::Utf8ToCp1251(bytes, &d.replaced);
         return d;
     }
-    if (letters866 > letters1251) {
-        d.encoding = Encoding::Cp866;
-        d.text = song::Cp866ToCp1251(bytes, &d.replaced);
-        return d;
-    }
-    d.encoding = Encoding::Cp1251;
-    d.text.assign(bytes);
-    return d;
+    if (letters866 > letters1251)
+        return singleByte(bytes, Encoding::Cp866, d);
+    // KOI8-R writes small letters where 1251 has capitals: its text is mostly "capitals" there.
+    if (frequentLetters(bytes, kFrequentKoi8) > frequentLetters(bytes, kFrequent1251))
+        return singleByte(bytes, Encoding::Koi8r, d);
+    return singleByte(bytes, Encoding::Cp1251, d);
 }
 
 } // namespace exchange

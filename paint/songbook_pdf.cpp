@@ -95,20 +95,20 @@ QByteArray SongbookPdf(const std::string& group, const std::vector<song::Song>& 
                 const QString name = page.lines.empty() ? QString() : fromCp1251(page.lines.front().text);
                 p.drawText(area.adjusted(0, area.height() / 4, 0, 0), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
                            name);
-                continue;
-            }
-            qreal y = plainMetrics.ascent();
-            for (const exchange::SongbookLine& l : page.lines) {
-                using Kind = exchange::SongbookLine::Kind;
-                if (l.kind == Kind::Diagrams) {
-                    if (!l.text.empty())
-                        paintDiagramRow(p, l, QPointF(0, y - plainMetrics.ascent()), cell, line);
+            } else {
+                qreal y = plainMetrics.ascent();
+                for (const exchange::SongbookLine& l : page.lines) {
+                    using Kind = exchange::SongbookLine::Kind;
+                    if (l.kind == Kind::Diagrams) {
+                        if (!l.text.empty())
+                            paintDiagramRow(p, l, QPointF(0, y - plainMetrics.ascent()), cell, line);
+                        y += line;
+                        continue;
+                    }
+                    p.setFont(l.kind == Kind::Heading || l.kind == Kind::Chords ? bold : plain);
+                    p.drawText(QPointF(0, y), fromCp1251(l.text));
                     y += line;
-                    continue;
                 }
-                p.setFont(l.kind == Kind::Heading || l.kind == Kind::Chords ? bold : plain);
-                p.drawText(QPointF(0, y), fromCp1251(l.text));
-                y += line;
             }
             p.setFont(plain);
             p.drawText(QRectF(area.left(), area.bottom() - line, area.width(), line), Qt::AlignHCenter | Qt::AlignBottom,

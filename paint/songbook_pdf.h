@@ -10,10 +10,10 @@
 
 namespace paint {
 
-// The songbook of `group` (1251 text) as PDF bytes: A4, the text window's monospaced font at
-// 10 points, chord lines and titles bold, page numbers centred under every page but the first.
-// With `diagrams`, each song ends with its chords' diagrams. Needs the application object of the
-// toolkit's GUI.
+// The songbook of `group` (1251 text) as PDF bytes: A4 with margins of 15 mm and more, the text
+// window's monospaced font at 10 points, chord lines and titles bold, page numbers centred under
+// every page. With `diagrams`, each song ends with its chords' diagrams. Needs the application
+// object of the toolkit's GUI.
 QByteArray SongbookPdf(const std::string& group, const std::vector<song::Song>& songs, bool diagrams = true);
 
 // The songbook written to `path` through the store's atomic writer. Throws store::FileWriteError.

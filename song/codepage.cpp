@@ -232,6 +232,40 @@ std::string Cp866ToCp1251(std::string_view bytes, int* replaced)
     return out;
 }
 
+std::string Koi8rToCp1251(std::string_view bytes, int* replaced)
+{
+    // The letters 0xC0-0xFF in KOI8-R order, small ones first, as 1251 bytes: юабцдефгхийклмнопярстужвьызшэщчъ.
+    static constexpr unsigned char kLetters[32] = {0xFE, 0xE0, 0xE1, 0xF6, 0xE4, 0xE5, 0xF4, 0xE3, 0xF5, 0xE8, 0xE9,
+                                                   0xEA, 0xEB, 0xEC, 0xED, 0xEE, 0xEF, 0xFF, 0xF0, 0xF1, 0xF2, 0xF3,
+                                                   0xE6, 0xE2, 0xFC, 0xFB, 0xE7, 0xF8, 0xFD, 0xF9, 0xF7, 0xFA};
+    std::string out;
+    out.reserve(bytes.size());
+    int missing = 0;
+    for (char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        int to = b < 0x80 ? b : -1;
+        if (b >= 0xC0)
+            to = b >= 0xE0 ? kLetters[b - 0xE0] - 0x20 : kLetters[b - 0xC0];
+        else if (b == 0xA3)
+            to = 0xB8; // ё
+        else if (b == 0xB3)
+            to = 0xA8; // Ё
+        else if (b == 0x9A)
+            to = 0xA0; // no-break space
+        else if (b == 0xBF)
+            to = 0xA9; // ©
+        else if (b == 0x9C)
+            to = 0xB0; // °
+        else if (b == 0x9E)
+            to = 0xB7; // ·
+        out.push_back(to < 0 ? '?' : static_cast<char>(to));
+        missing += to < 0;
+    }
+    if (replaced)
+        *replaced += missing;
+    return out;
+}
+
 namespace {
 
 bool russianLetter(char16_t cp) { return cp >= 0x0410 && cp <= 0x044F; }

@@ -41,6 +41,10 @@ inline char16_t Cp866ToUnicode(unsigned char b) { return b < 0x80 ? b : kCp866Hi
 // 866 bytes to 1251; a character 1251 lacks becomes '?', counted in `*replaced` when given.
 std::string Cp866ToCp1251(std::string_view bytes, int* replaced = nullptr);
 
+// KOI8-R bytes to 1251: its letters, ё Ё and the no-break space, copyright, degree and middle dot
+// signs; its box drawing and the other signs 1251 lacks become '?', counted in `*replaced` when given.
+std::string Koi8rToCp1251(std::string_view bytes, int* replaced = nullptr);
+
 // Windows to DOS for the Russian letters А-я only; every other byte stays, so the length does too.
 std::string WindowsToDos(std::string_view bytes);
 // DOS to Windows for the Russian letters А-я only; every other byte stays.

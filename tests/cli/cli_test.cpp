@@ -71,7 +71,9 @@ TEST_F(CliFixture, WrongUseExitsWithTwoAndPointsToHelp)
         {{"import", dir, "a.txt", "--group"}, "после --group нужно значение"},
         {{"export", dir, "--group", "КИНО", "--out", "x"}, "export: нужны --group, --format и --out"},
         {{"export", dir, "kino", "--group", "КИНО", "--format", "txt", "--out", "x"}, "export: лишний аргумент kino"},
-        {{"export", dir, "--group", "КИНО", "--format", "doc", "--out", "x"}, "export: --format бывает txt, chordpro или pdf"},
+        {{"export", dir, "--group", "КИНО", "--format", "doc", "--out", "x"}, "export: --format бывает txt, chordpro, openlyrics или pdf"},
+        {{"export", dir, "--group", "КИНО", "--format", "openlyrics", "--out", "-"},
+         "export: в стандартный вывод OpenLyrics пишет одну песню: нужен --song"},
         {{"export", dir, "--group", "КИНО", "--format", "pdf", "--out", "x", "--diagrams", "maybe"},
          "export: --diagrams бывает yes или no"},
         {{"search", dir}, "search: нужны СЛОВА"},
@@ -140,7 +142,8 @@ TEST_F(CliFixture, ExportsOneSongAsTextOrChordPro)
     o = run({"export", catalogue.dir(), "--group", "КИНО", "--song", "ЗВЕЗДА", "--format", "chordpro", "--out", cho});
     EXPECT_EQ(o.code, cli::kSuccess) << o.err;
     EXPECT_EQ(TempDir::read(cho),
-              "{title: ЗВЕЗДА}\n{artist: КИНО}\n{album: Звезда по имени Солнце}\n{year: 1989}\n[Am]Белый [C]снег\n");
+              "{title: ЗВЕЗДА}\n{subtitle: КИНО}\n{artist: КИНО}\n{album: Звезда по имени Солнце}\n{year: 1989}\n"
+              "{key: Am}\n[Am]Белый [C]снег\n");
 }
 
 TEST_F(CliFixture, ExportsTheGroupAsAFolderOfChordProFiles)
@@ -149,8 +152,29 @@ TEST_F(CliFixture, ExportsTheGroupAsAFolderOfChordProFiles)
     const Outcome o = run({"export", catalogue.dir(), "--group", "КИНО", "--format", "chordpro", "--out", out});
     EXPECT_EQ(o.code, cli::kSuccess) << o.err;
     EXPECT_EQ(o.out, "Записано файлов: 3 в папку «" + out + "».\n");
-    EXPECT_EQ(TempDir::read(out + "/КУКУШКА.cho"), "{title: КУКУШКА}\n{artist: КИНО}\nПесен ещё\n");
+    EXPECT_EQ(TempDir::read(out + "/КУКУШКА.cho"), "{title: КУКУШКА}\n{subtitle: КИНО}\n{artist: КИНО}\nПесен ещё\n");
     EXPECT_TRUE(std::filesystem::exists(out + "/ПАЧКА СИГАРЕТ.cho"));
+}
+
+TEST_F(CliFixture, OpenLyricsGoesOutAndComesBackInByItsContent)
+{
+    const std::string out = files.file("ol");
+    Outcome o = run({"export", catalogue.dir(), "--group", "КИНО", "--format", "openlyrics", "--out", out});
+    EXPECT_EQ(o.code, cli::kSuccess) << o.err;
+    EXPECT_EQ(o.out, "Записано файлов: 3 в папку «" + out + "».\n");
+    EXPECT_NE(TempDir::read(out + "/ЗВЕЗДА.xml").find("<songbook name=\"Звезда по имени Солнце\"/>"), std::string::npos);
+
+    // Into a new catalogue: a file renamed without extension is still known by what it holds.
+    const std::string fresh = files.file("fresh");
+    ASSERT_EQ(run({"init", fresh}).code, cli::kSuccess);
+    std::filesystem::rename(out + "/КУКУШКА.xml", files.file("cuckoo"));
+    o = run({"import", fresh, out, files.file("cuckoo")});
+    EXPECT_EQ(o.code, cli::kSuccess) << o.err;
+    EXPECT_EQ(o.out, "Импортировано: 3 из 3. пропущено совпадений 0.\n");
+    EXPECT_EQ(ReadRows(fresh + "/" + store::kSongsFile),
+              (std::vector<std::string>{"КИНО|ЗВЕЗДА|Звезда по имени Солнце|Неизвестно|1989|Am    C\r\nБелый снег\r\n",
+                                        "КИНО|ПАЧКА СИГАРЕТ|Неизвестный альбом|Неизвестно|0000|Em\r\nЯ сижу\r\n",
+                                        "КИНО|КУКУШКА|Неизвестный альбом|Неизвестно|0000|Песен ещё\r\n"}));
 }
 
 TEST_F(CliFixture, ExportsTheGroupAsAPdfSongbook)
@@ -160,11 +184,11 @@ TEST_F(CliFixture, ExportsTheGroupAsAPdfSongbook)
     EXPECT_EQ(o.code, cli::kSuccess) << o.err;
     const std::string bytes = TempDir::read(pdf);
     EXPECT_TRUE(bytes.starts_with("%PDF-"));
-    // Title page, contents, a page for each of the three songs.
+    // Title page, contents, and one page holding the three short songs.
     size_t pages = 0;
     for (size_t at = bytes.find("/Type /Page"); at != std::string::npos; at = bytes.find("/Type /Page", at + 1))
         pages += bytes.compare(at, 12, "/Type /Pages") != 0;
-    EXPECT_EQ(pages, 5u);
+    EXPECT_EQ(pages, 3u);
 
     // Without the chord diagrams the songs' pages hold less drawing.
     const std::string plain = files.file("plain.pdf");
@@ -192,8 +216,47 @@ TEST_F(CliFixture, SearchPrintsTheHits)
     EXPECT_EQ(o.code, cli::kSuccess);
     EXPECT_EQ(o.out.substr(0, o.out.find(" — ")), "КИНО - ЗВЕЗДА");
     const Outcome none = run({"search", catalogue.dir(), "осень"});
+    EXPECT_EQ(none.code, cli::kFailure);
     EXPECT_EQ(none.out, "");
     EXPECT_EQ(none.err, "Ничего не найдено.\n");
+}
+
+TEST_F(CliFixture, ExportToStandardOutputWritesNoFileNamedDash)
+{
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(files.dir());
+    Outcome o = run({"export", catalogue.dir(), "--group", "КИНО", "--song", "кукушка", "--format", "txt", "--out", "-"});
+    EXPECT_EQ(o.code, cli::kSuccess) << o.err;
+    EXPECT_EQ(o.out, "Песен ещё\r\n");
+    o = run({"export", catalogue.dir(), "--group", "КИНО", "--format", "chordpro", "--out", "-"});
+    EXPECT_EQ(o.out.substr(0, o.out.find("{new_song}")),
+              "{title: ЗВЕЗДА}\n{subtitle: КИНО}\n{artist: КИНО}\n{album: Звезда по имени Солнце}\n{year: 1989}\n"
+              "{key: Am}\n[Am]Белый [C]снег\n");
+    EXPECT_NE(o.out.find("{new_song}\n{title: КУКУШКА}"), std::string::npos);
+    o = run({"export", catalogue.dir(), "--group", "КИНО", "--format", "pdf", "--out", "-"});
+    EXPECT_TRUE(o.out.starts_with("%PDF-"));
+    EXPECT_FALSE(std::filesystem::exists(files.file("-")));
+    std::filesystem::current_path(before);
+}
+
+TEST_F(CliFixture, InitMakesAnEmptyCatalogueTheOtherCommandsOpen)
+{
+    const std::string dir = files.file("new/catalogue");
+    Outcome o = run({"init", dir});
+    EXPECT_EQ(o.code, cli::kSuccess) << o.err;
+    EXPECT_EQ(o.out, "Создан пустой каталог в папке «" + dir + "».\n");
+    EXPECT_EQ(ReadRows(dir + "/" + store::kSongsFile), std::vector<std::string>{});
+    const std::string song = put("Кино - Звезда.txt", "Белый снег\n");
+    o = run({"import", dir, song});
+    EXPECT_EQ(o.code, cli::kSuccess) << o.err;
+    EXPECT_EQ(run({"search", dir, "белый"}).out, "КИНО - ЗВЕЗДА — Белый снег\n");
+
+    // A catalogue already there is left alone.
+    const std::string before = TempDir::read(catalogue.file(store::kSongsFile));
+    o = run({"init", catalogue.dir()});
+    EXPECT_EQ(o.code, cli::kFailure);
+    EXPECT_EQ(o.err, "strumbook-cli: в папке «" + catalogue.dir() + "» уже есть каталог: файл Groop.xml.\n");
+    EXPECT_EQ(TempDir::read(catalogue.file(store::kSongsFile)), before);
 }
 
 // Sets an environment variable for one test's time.

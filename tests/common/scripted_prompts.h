@@ -28,6 +28,7 @@ public:
     std::vector<ui::FileDialogSettings> fileDialogs;
     std::deque<std::optional<QStringList>> filesAnswers; // for multi-file open dialogs
     std::deque<std::optional<QString>> folderAnswers;    // for folder dialogs
+    QStringList folderDialogDirs;                        // the folder each folder dialog started in
     std::deque<std::optional<QString>> textAnswers;      // for one-line questions
     QStringList asked;                                   // the labels of the one-line questions
     // Runs while a box is "open", so a test can look at the windows behind it.
@@ -76,8 +77,9 @@ public:
         fileDialogs.push_back(s);
         return next(filesAnswers, "unanswered multi-file dialog");
     }
-    std::optional<QString> ChooseFolder(QWidget*, const QString&, const QString&) override
+    std::optional<QString> ChooseFolder(QWidget*, const QString&, const QString& initialDir) override
     {
+        folderDialogDirs << initialDir;
         return next(folderAnswers, "unanswered folder dialog");
     }
     std::optional<QString> AskText(QWidget*, const QString&, const QString& label) override

@@ -31,6 +31,8 @@ const DecodeCase kCases[] = {
     {"ShortCp1251WordWithYo", cp1251("Ёж"), Encoding::Cp1251, "Ёж", 0, true},
     {"ShortCp866Word", cp866("Привет"), Encoding::Cp866, "Привет", 0, true},
     {"Cp866BoxDrawingBecomesQuestionMarks", cp866("Аккорды: ") + "\xC9\xCD\xBB", Encoding::Cp866, "Аккорды: ???", 3, true},
+    {"Koi8r", std::string("\xE2\xC5\xCC\xD9\xCA \xD3\xCE\xC5\xC7, \xD3\xC5\xD2\xD9\xCA \xCC\xA3\xC4"), Encoding::Koi8r,
+     "Белый снег, серый лёд", 0, true},
     {"AsciiStaysAsItIs", "Am C\nLa la\n", Encoding::Cp1251, "Am C\nLa la\n", 0, true},
     {"Utf8OutsideTheCodePageReported", "Песня 🎸 中", Encoding::Utf8, "Песня ? ?", 2, true},
     {"Utf16LittleEndianWithMark", std::string("\xFF\xFE\x1F\x04\x40\x04\x38\x04\x0A\x00", 10), Encoding::Utf16Le, "При\n", 0, true},

@@ -3,6 +3,7 @@
 
 #include "song/codepage.h"
 
+#include <cstdio>
 #include <string>
 
 inline std::string cp1251(const std::string& utf8) { return song::Utf8ToCp1251(utf8); }
@@ -22,6 +23,28 @@ inline std::string cp866(const std::string& utf8Text)
             c = static_cast<char>(0xF0);
         else if (b == 0xB8)
             c = static_cast<char>(0xF1);
+    }
+    return out;
+}
+
+// "\n" made CR LF, the catalogue's line break.
+inline std::string crlf(const std::string& s)
+{
+    std::string out;
+    for (char c : s)
+        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
+// What a shell command writes to its output and error streams together.
+inline std::string outputOf(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = popen((command + " 2>&1").c_str(), "r")) {
+        char buffer[4096];
+        while (size_t n = fread(buffer, 1, sizeof buffer, p))
+            out.append(buffer, n);
+        pclose(p);
     }
     return out;
 }

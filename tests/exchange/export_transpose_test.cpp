@@ -27,7 +27,7 @@ TEST(ExportSongs, OneFileASongNamedByTitleInTheChosenForm)
                                                   song("А/Б", "Dm\r\n")};
     exchange::ExportSongs(dir.dir(), songs, exchange::SongFormat::ChordPro);
     EXPECT_EQ(TempDir::read(dir.file("ЗВЕЗДА.cho")),
-              "{title: ЗВЕЗДА}\n{artist: КИНО}\n{album: Звезда по имени Солнце}\n{year: 1989}\n[Am]Белый [C]снег\n");
+              "{title: ЗВЕЗДА}\n{subtitle: КИНО}\n{artist: КИНО}\n{album: Звезда по имени Солнце}\n{year: 1989}\n{key: Am}\n[Am]Белый [C]снег\n");
     EXPECT_EQ(TempDir::read(dir.file("ЗВЕЗДА (2).cho")), exchange::ChordProFileBytes(songs[1]));
     EXPECT_EQ(TempDir::read(dir.file("А_Б.cho")), exchange::ChordProFileBytes(songs[2]));
 

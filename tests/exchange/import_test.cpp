@@ -51,7 +51,7 @@ TEST_F(ImportFixture, InstallerRulesDecideEachSong)
     EXPECT_EQ(r.total, 4);
     EXPECT_EQ(r.imported, 3);
     EXPECT_EQ(r.skipped, 1);
-    EXPECT_EQ(r.droppedDirectives, 1);
+    EXPECT_TRUE(r.dropped.empty());
     cat.closeTables();
     EXPECT_EQ(cat.groups(), (std::vector<std::string>{"КИНО", "ДДТ"}));
     EXPECT_EQ(cat.albums(), (std::vector<std::string>{"КИНО|Альбом|1989", "КИНО|Чёрный альбом|1990"}));
@@ -141,13 +141,16 @@ TEST_F(ImportFixture, AFolderGivesItsSongFilesByNameButNotItsSubfolders)
     in.put("b.cho", "{artist: Кино}\nb\n");
     in.put("a.txt", "a");
     in.put("notes.odt", "x");
+    in.put("c.xml", "<song><title>Т</title><lyrics>[V1]\n текст</lyrics></song>");
+    in.put("Groop.xml", "<?xml version=\"1.0\"?><DATAPACKET Version=\"2.0\"/>");
     std::filesystem::create_directory(in.dir.file("sub"));
     in.put("sub/c.txt", "c");
     std::vector<exchange::Refusal> refused;
     const std::vector<std::string> files = exchange::ExpandSources({in.dir.dir()}, refused);
-    ASSERT_EQ(files.size(), 2u);
+    ASSERT_EQ(files.size(), 3u);
     EXPECT_EQ(std::filesystem::path(files[0]).filename(), "a.txt");
     EXPECT_EQ(std::filesystem::path(files[1]).filename(), "b.cho");
+    EXPECT_EQ(std::filesystem::path(files[2]).filename(), "c.xml");
     EXPECT_TRUE(refused.empty());
 }
 
@@ -183,6 +186,52 @@ TEST_F(ImportFixture, LongNamesAreCutToTheFieldWidths)
     import({file});
     cat.closeTables();
     EXPECT_EQ(cat.songs().back(), "КИНО|" + std::string(100, 'X') + "|Неизвестный альбом|Неизвестно|1989|текст\r\n");
+}
+
+// Russian letters of a UTF-8 text as KOI8-R bytes.
+std::string koi8(const std::string& utf8Text)
+{
+    const std::string order = cp1251("юабцдефгхийклмнопярстужвьызшэщчъЮАБЦДЕФГХИЙКЛМНОПЯРСТУЖВЬЫЗШЭЩЧЪ");
+    std::string out = cp1251(utf8Text);
+    for (char& c : out)
+        if (const size_t at = order.find(c); at != std::string::npos && static_cast<unsigned char>(c) >= 0xC0)
+            c = static_cast<char>(0xC0 + at);
+    return out;
+}
+
+TEST_F(ImportFixture, ATextFileNameGivesTheGroupAndTheTitleWithoutItsEncodingTag)
+{
+    const std::vector<std::string> files = {
+        in.put("Кино - Кукушка.txt", "Белый снег"),
+        in.put("ДДТ – Осень.utf8.txt", "Что такое осень"),
+        in.put("Аквариум — Город золотой.koi8.txt", koi8("Над небом голубым")),
+        in.put("Рок-н-ролл.cp1251.txt", cp1251("Рок-н-ролл мёртв")),
+        in.put("без метки.txt", koi8("Ветер северный, ветер осенний")),
+    };
+    ImportOptions options;
+    options.group = cp("Сплин");
+    EXPECT_EQ(import(files, options).imported, 5);
+    cat.closeTables();
+    const std::vector<std::string> songs = cat.songs();
+    EXPECT_EQ(std::vector<std::string>(songs.begin() + 1, songs.end()),
+              (std::vector<std::string>{
+                  "КИНО|КУКУШКА|Неизвестный альбом|Неизвестно|0000|Белый снег\r\n",
+                  "ДДТ|ОСЕНЬ|Неизвестный альбом|Неизвестно|0000|Что такое осень\r\n",
+                  "АКВАРИУМ|ГОРОД ЗОЛОТОЙ|Неизвестный альбом|Неизвестно|0000|Над небом голубым\r\n",
+                  "СПЛИН|РОК-Н-РОЛЛ|Неизвестный альбом|Неизвестно|0000|Рок-н-ролл мёртв\r\n",
+                  "СПЛИН|БЕЗ МЕТКИ|Неизвестный альбом|Неизвестно|0000|Ветер северный, ветер осенний\r\n",
+              }));
+}
+
+TEST_F(ImportFixture, TheReportNamesDroppedDirectivesAndAKeyTheChordsDisagreeWith)
+{
+    const std::string a = in.put("a.cho", "{title: А}\n{artist: Кино}\n{key: C}\n{capo: 2}\n{tempo: 90}\n"
+                                         "[Am]Белый [Dm]снег, [E7]серый [Am]лёд\n");
+    const std::string b = in.put("b.cho", "{title: Б}\n{artist: Кино}\n{key: Am}\n{capo: 3}\n[Am]Ля [E7]ля [Am]ля\n");
+    EXPECT_EQ(exchange::ImportReportText(import({a, b})),
+              "Импортировано: 2 из 2. пропущено совпадений 0.\n\n"
+              "Пропущены директивы ChordPro: capo, tempo.\n\n"
+              "Тональность, указанная в файле, не совпадает с аккордами:\na.cho: указана C, по аккордам Am");
 }
 
 TEST(ReadSongFile, AFolderIsUnreadable)

@@ -31,29 +31,51 @@ std::vector<std::string> shown(const SongbookPage& page)
     return out;
 }
 
-TEST(Songbook, TitlePageContentsWithPageNumbersAndAPagePerSong)
+TEST(Songbook, TitlePageContentsAndSongsInTheListsOrderSharingAPage)
 {
     const std::vector<song::Song> songs = {
+        song("пачка сигарет", "Em\r\nЯ сижу\r\n"),
         song("ЗВЕЗДА", "Am  C\r\nБелый снег\r\n", "Звезда по имени Солнце", "1989"),
         song("КУКУШКА", "Песен ещё\r\n"),
-        song("ПАЧКА СИГАРЕТ", "Em\r\nЯ сижу\r\n"),
     };
     const exchange::Songbook book = exchange::LayOutSongbook(cp1251("КИНО"), songs, {30, 20});
-    ASSERT_EQ(book.pages.size(), 5u);
+    ASSERT_EQ(book.pages.size(), 3u);
     EXPECT_EQ(book.pages[0].kind, SongbookPage::Kind::Title);
     EXPECT_EQ(shown(book.pages[0]), std::vector<std::string>{"H:КИНО"});
     EXPECT_EQ(book.pages[1].kind, SongbookPage::Kind::Contents);
     EXPECT_EQ(shown(book.pages[1]), (std::vector<std::string>{
                                         "H:Содержание", "L:",
                                         "T:ЗВЕЗДА ..................... 3",
-                                        "T:КУКУШКА .................... 4",
-                                        "T:ПАЧКА СИГАРЕТ .............. 5"}));
+                                        "T:КУКУШКА .................... 3",
+                                        "T:пачка сигарет .............. 3"}));
     EXPECT_EQ(shown(book.pages[2]), (std::vector<std::string>{"H:ЗВЕЗДА", "I:Альбом: Звезда по имени Солнце",
-                                                              "I:Год: 1989", "L:", "C:Am  C", "L:Белый снег"}));
-    EXPECT_EQ(shown(book.pages[3]), (std::vector<std::string>{"H:КУКУШКА", "L:", "L:Песен ещё"}));
-    EXPECT_EQ(book.firstPages, (std::vector<int>{3, 4, 5}));
+                                                              "I:Год: 1989", "L:", "C:Am  C", "L:Белый снег", "L:",
+                                                              "H:КУКУШКА", "L:", "L:Песен ещё", "L:",
+                                                              "H:пачка сигарет", "L:", "C:Em", "L:Я сижу"}));
+    EXPECT_EQ(book.firstPages, (std::vector<int>{3, 3, 3}));
     for (size_t i = 0; i < book.pages.size(); ++i)
         EXPECT_EQ(book.pages[i].number, static_cast<int>(i) + 1);
+}
+
+TEST(Songbook, ASongThatFitsAPageIsNeverSplitAndALongOneBreaksBetweenVerses)
+{
+    const std::vector<song::Song> songs = {
+        song("В", "x\r\n"),
+        song("Б", "раз\r\nдва\r\n\r\nAm\r\nтри\r\nчетыре\r\n"),
+        song("А", "x\r\n"),
+    };
+    const exchange::Songbook book = exchange::LayOutSongbook("G", songs, {20, 7});
+    ASSERT_EQ(book.pages.size(), 5u);
+    EXPECT_EQ(shown(book.pages[2]), (std::vector<std::string>{"H:А", "L:", "L:x"}));
+    EXPECT_EQ(shown(book.pages[3]), (std::vector<std::string>{"H:Б", "L:", "L:раз", "L:два", "L:"}));
+    EXPECT_EQ(shown(book.pages[4]),
+              (std::vector<std::string>{"C:Am", "L:три", "L:четыре", "L:", "H:В", "L:", "L:x"}));
+    EXPECT_EQ(book.firstPages, (std::vector<int>{3, 4, 5}));
+
+    // The same song moved by one line no longer fits beside А: it starts a page and stays whole.
+    const exchange::Songbook whole = exchange::LayOutSongbook("G", {songs[2], song("Б", "раз\r\nAm\r\nтри\r\n")},
+                                                              {20, 7});
+    EXPECT_EQ(shown(whole.pages[3]), (std::vector<std::string>{"H:Б", "L:", "L:раз", "C:Am", "L:три"}));
 }
 
 TEST(Songbook, LongLinesContinueAndFullPagesGoOn)

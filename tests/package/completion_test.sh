@@ -35,9 +35,9 @@ check() { # check LINE EXPECTED...
   fi
 }
 
-check 'strumbook-cli ' --help export import search transpose
+check 'strumbook-cli ' --help export import init search transpose
 check 'strumbook-cli ex' export
-check 'strumbook-cli export --format ' chordpro pdf txt
+check 'strumbook-cli export --format ' chordpro openlyrics pdf txt
 check 'strumbook-cli export --format=p' pdf
 check 'strumbook-cli export --' --diagrams --format --group --out --song
 check 'strumbook-cli export --diagrams ' no yes

@@ -121,7 +121,10 @@ cmp -s "$work/elsewhere/strumbook" "$root/usr/libexec/strumbook/strumbook" || fa
 cli() { env -i PATH=/usr/bin:/bin HOME="$home" LANG=C.UTF-8 "$root/usr/bin/strumbook-cli" "$@"; }
 cli --help >"$work/help.txt" || fail "strumbook-cli --help ended with $?"
 [ "$(head -n 1 "$work/help.txt")" = "Использование:" ] || fail "strumbook-cli --help printed: $(head -n 3 "$work/help.txt")"
-cli search кино >"$work/out.txt" 2>"$work/err.txt" || fail "strumbook-cli search over ~/Strumbook: $(cat "$work/err.txt")"
+# The new catalogue is empty: nothing found, exit status 1 as grep gives.
+status=0
+cli search кино >"$work/out.txt" 2>"$work/err.txt" || status=$?
+[ "$status" -eq 1 ] || fail "strumbook-cli search over ~/Strumbook ended with $status: $(cat "$work/err.txt")"
 [ "$(cat "$work/err.txt")" = "Ничего не найдено." ] || fail "strumbook-cli search said: $(cat "$work/err.txt")"
 
 # Lintian finds no error (its warnings are listed in the log).

@@ -2,10 +2,12 @@
 // window's export of what it shows.
 #include "ui/exchange/exchange_commands.h"
 
+#include "exchange/song_xml.h"
 #include "text_fixture.h"
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QStandardPaths>
 
 namespace {
 
@@ -43,13 +45,14 @@ TEST_F(ExchangeWindows, ItemsFollowTheUpdateMenusOwnAndExportsNeedTheSongLevel)
     EXPECT_EQ(captions, (QStringList{U("Установить обновление из файла"), U("Создать обновление"), "-",
                                      U("Импорт песен..."), U("Импорт песен из папки..."),
                                      U("Экспорт группы в PDF..."), U("Экспорт группы в ChordPro..."),
-                                     U("Аппликатуры в песеннике")}));
+                                     U("Экспорт группы в OpenLyrics..."), U("Аппликатуры в песеннике")}));
     EXPECT_TRUE(form1->findChild<QAction*>(QStringLiteral("SongbookDiagrams1"))->isChecked());
     auto* pdf = form1->findChild<QAction*>(QStringLiteral("ExportPdf1"));
     EXPECT_TRUE(pdf->isEnabled()); // start() entered the group
     form1->N2Click();
     EXPECT_FALSE(pdf->isEnabled());
     EXPECT_FALSE(form1->findChild<QAction*>(QStringLiteral("ExportChordPro1"))->isEnabled());
+    EXPECT_FALSE(form1->findChild<QAction*>(QStringLiteral("ExportOpenLyrics1"))->isEnabled());
     EXPECT_TRUE(form1->findChild<QAction*>(QStringLiteral("Import1"))->isEnabled());
 
     // The text window's item comes after its own.
@@ -118,9 +121,13 @@ TEST_F(ExchangeWindows, GroupExportsWriteAPdfSongbookAndAFolderOfChordProFiles)
     prompts.fileAnswers.push_back(QString::fromStdString(files.file("kino")));
     triggerMain("ExportPdf1");
     EXPECT_EQ(prompts.fileDialogs.back().fileName, U("Кино.pdf"));
+    EXPECT_EQ(prompts.fileDialogs.back().initialDir, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     const std::string pdf = TempDir::read(files.file("kino.pdf"));
     EXPECT_TRUE(pdf.starts_with("%PDF-"));
-    EXPECT_TRUE(prompts.messages.empty());
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].kind, ui::MessageKind::Information);
+    EXPECT_EQ(prompts.messages[0].text, U("Записан песенник «%1»: песен 3.").arg(QString::fromStdString(files.file("kino.pdf"))));
+    prompts.messages.clear();
     // The songs table is back on the selected song.
     EXPECT_EQ(form1->ClientDataSet2.FieldByName("Soong").AsString(), cp("Кукушка"));
 
@@ -131,8 +138,18 @@ TEST_F(ExchangeWindows, GroupExportsWriteAPdfSongbookAndAFolderOfChordProFiles)
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].text, U("Записано файлов: 3 в папку «%1».").arg(QString::fromStdString(folder)));
     EXPECT_EQ(TempDir::read(folder + "/Звезда.cho"),
-              "{title: Звезда}\n{artist: Кино}\n{album: Звезда по имени Солнце}\n{year: 1989}\n[Am]Белый [C]снег\n");
-    EXPECT_EQ(TempDir::read(folder + "/Пачка сигарет.cho"), "{title: Пачка сигарет}\n{artist: Кино}\n[Em]Я сижу\n");
+              "{title: Звезда}\n{subtitle: Кино}\n{artist: Кино}\n{album: Звезда по имени Солнце}\n{year: 1989}\n"
+              "{key: Am}\n[Am]Белый [C]снег\n");
+    EXPECT_EQ(TempDir::read(folder + "/Пачка сигарет.cho"),
+              "{title: Пачка сигарет}\n{subtitle: Кино}\n{artist: Кино}\n{key: Em}\n[Em]Я сижу\n");
+
+    const std::string xml = files.file("xml");
+    std::filesystem::create_directory(xml);
+    prompts.folderAnswers.push_back(QString::fromStdString(xml));
+    triggerMain("ExportOpenLyrics1");
+    EXPECT_EQ(prompts.folderDialogDirs.back(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    EXPECT_EQ(prompts.messages.back().text, U("Записано файлов: 3 в папку «%1».").arg(QString::fromStdString(xml)));
+    EXPECT_EQ(exchange::ParseOpenLyrics(TempDir::read(xml + "/Звезда.xml"))->text, cp("Am    C\r\nБелый снег\r\n"));
 }
 
 TEST_F(ExchangeWindows, TextWindowExportsWhatItShowsTranspositionIncluded)
@@ -140,18 +157,24 @@ TEST_F(ExchangeWindows, TextWindowExportsWhatItShowsTranspositionIncluded)
     start(kino());
     const std::string cho = files.file("star");
     const std::string txt = files.file("star.txt");
+    const std::string xml = files.file("star.xml");
     openStored("Звезда", [&] {
         form2->ChordsUp1Click();
         form2->ChordsUp1Click();
         prompts.fileAnswers.push_back(QString::fromStdString(cho));
         trigger("Export1");
         EXPECT_EQ(prompts.fileDialogs.back().fileName, U("Кино-Звезда.cho"));
+        EXPECT_EQ(prompts.fileDialogs.back().filter, U("ChordPro|*.cho|Текст UTF-8|*.txt|OpenLyrics|*.xml"));
         prompts.fileAnswers.push_back(QString::fromStdString(txt));
+        trigger("Export1");
+        prompts.fileAnswers.push_back(QString::fromStdString(xml));
         trigger("Export1");
         trigger("N4");
     });
+    EXPECT_EQ(exchange::ParseOpenLyrics(TempDir::read(xml))->text, cp("Bm    D\r\nБелый снег\r\n"));
     EXPECT_EQ(TempDir::read(cho + ".cho"),
-              "{title: Звезда}\n{artist: Кино}\n{album: Звезда по имени Солнце}\n{year: 1989}\n[Bm]Белый [D]снег\n");
+              "{title: Звезда}\n{subtitle: Кино}\n{artist: Кино}\n{album: Звезда по имени Солнце}\n{year: 1989}\n"
+              "{key: Bm}\n[Bm]Белый [D]снег\n");
     EXPECT_EQ(TempDir::read(txt), "Bm    D\r\nБелый снег\r\n");
     EXPECT_TRUE(prompts.messages.empty());
 }

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QDir>
 #include <QMenu>
+#include <QStandardPaths>
 
 namespace ui {
 
@@ -28,6 +29,7 @@ FileDialogSettings songFilesDialog(const TForm1& form1)
     QString patterns = QStringLiteral("*") + QString::fromUtf8(song::kTextExtension);
     for (std::string_view extension : song::kChordProExtensions)
         patterns += QStringLiteral(";*") + QString::fromUtf8(extension);
+    patterns += QStringLiteral(";*.xml"); // OpenLyrics and OpenSong
     settings.filter = QStringLiteral("Песни|") + patterns + QStringLiteral("|Все файлы|*");
     settings.initialDir = FromFileName(form1.AppDir);
     return settings;
@@ -51,6 +53,9 @@ void importFolder(TForm1& form1)
         ImportSongFiles(form1, {*folder});
 }
 
+// Where the export dialogs start: the user's documents, not the program's folder.
+QString documentsFolder() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
+
 // The group's songs, the songs table put back on the song the list has selected.
 std::vector<song::Song> currentGroupSongs(TForm1& form1)
 {
@@ -73,12 +78,14 @@ void AddExchangeItems(TForm1& form1, QMenu* menu)
     item("ImportFolder1", QStringLiteral("Импорт песен из папки..."), &importFolder);
     QAction* pdf = item("ExportPdf1", QStringLiteral("Экспорт группы в PDF..."), &ExportGroupPdf);
     QAction* chordPro = item("ExportChordPro1", QStringLiteral("Экспорт группы в ChordPro..."), &ExportGroupChordPro);
+    QAction* openLyrics
+        = item("ExportOpenLyrics1", QStringLiteral("Экспорт группы в OpenLyrics..."), &ExportGroupOpenLyrics);
     // The songbook ends each song with its chord diagrams unless this is unchecked.
     QAction* diagrams = MakeMenuItem(menu, "SongbookDiagrams1", QStringLiteral("Аппликатуры в песеннике"), {}, {});
     diagrams->setCheckable(true);
     diagrams->setChecked(true);
     // The group exports belong to the song level, as Back does.
-    for (QAction* a : {pdf, chordPro}) {
+    for (QAction* a : {pdf, chordPro, openLyrics}) {
         a->setEnabled(form1.N2->isEnabled());
         QObject::connect(form1.N2, &QAction::changed, a, [a, &form1] { a->setEnabled(form1.N2->isEnabled()); });
     }
@@ -122,7 +129,7 @@ void ExportGroupPdf(TForm1& form1)
         return;
     FileDialogSettings settings;
     settings.filter = QStringLiteral("Песенник PDF|*.pdf");
-    settings.initialDir = FromFileName(form1.AppDir);
+    settings.initialDir = documentsFolder();
     settings.fileName = ToQ(song::FileStem(form1.CurrentGroup)) + QStringLiteral(".pdf");
     std::optional<QString> path = form1.prompts().SaveFile(&form1, settings);
     if (!path || path->isEmpty())
@@ -132,26 +139,43 @@ void ExportGroupPdf(TForm1& form1)
     const std::vector<song::Song> songs = currentGroupSongs(form1);
     const QAction* option = form1.findChild<QAction*>(QStringLiteral("SongbookDiagrams1"));
     const bool diagrams = !option || option->isChecked();
-    WriteShowingFailure(form1.prompts(), &form1,
-                        [&] { paint::WriteSongbookPdf(ToFileName(*path), form1.CurrentGroup, songs, diagrams); });
+    if (!WriteShowingFailure(form1.prompts(), &form1,
+                             [&] { paint::WriteSongbookPdf(ToFileName(*path), form1.CurrentGroup, songs, diagrams); }))
+        return;
+    form1.prompts().Information(&form1, QStringLiteral("Записан песенник «%1»: песен %2.")
+                                            .arg(QDir::toNativeSeparators(*path))
+                                            .arg(songs.size()));
 }
 
-void ExportGroupChordPro(TForm1& form1)
+namespace {
+
+// The current group's songs, one file each, into a folder chosen in the dialog.
+void exportGroupFiles(TForm1& form1, const QString& caption, exchange::SongFormat format)
 {
     if (!form1.N2->isEnabled() || form1.CurrentGroup == kNoGroup)
         return;
-    const std::optional<QString> folder = form1.prompts().ChooseFolder(
-        &form1, QStringLiteral("Папка для файлов ChordPro"), FromFileName(form1.AppDir));
+    const std::optional<QString> folder = form1.prompts().ChooseFolder(&form1, caption, documentsFolder());
     if (!folder)
         return;
     const std::vector<song::Song> songs = currentGroupSongs(form1);
-    if (!WriteShowingFailure(form1.prompts(), &form1, [&] {
-            exchange::ExportSongs(ToFileName(*folder), songs, exchange::SongFormat::ChordPro);
-        }))
+    if (!WriteShowingFailure(form1.prompts(), &form1,
+                             [&] { exchange::ExportSongs(ToFileName(*folder), songs, format); }))
         return;
     form1.prompts().Information(&form1, QStringLiteral("Записано файлов: %1 в папку «%2».")
                                             .arg(songs.size())
                                             .arg(QDir::toNativeSeparators(*folder)));
+}
+
+} // namespace
+
+void ExportGroupChordPro(TForm1& form1)
+{
+    exportGroupFiles(form1, QStringLiteral("Папка для файлов ChordPro"), exchange::SongFormat::ChordPro);
+}
+
+void ExportGroupOpenLyrics(TForm1& form1)
+{
+    exportGroupFiles(form1, QStringLiteral("Папка для файлов OpenLyrics"), exchange::SongFormat::OpenLyrics);
 }
 
 } // namespace ui

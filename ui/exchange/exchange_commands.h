@@ -1,6 +1,6 @@
 #pragma once
 // The main window's commands for songs in and out: importing song files, and a group's songs out
-// as a PDF songbook or as ChordPro files. Their items follow the "Обновление" menu's own.
+// as a PDF songbook or as ChordPro or OpenLyrics files. Their items follow the "Обновление" menu's own.
 
 #include <QStringList>
 
@@ -11,7 +11,8 @@ namespace ui {
 class TForm1;
 
 // Appends the items to `menu`: "Импорт песен...", "Импорт песен из папки...", and, enabled at the
-// song level only, "Экспорт группы в PDF..." and "Экспорт группы в ChordPro...".
+// song level only, "Экспорт группы в PDF...", "Экспорт группы в ChordPro..." and "Экспорт группы в
+// OpenLyrics...".
 void AddExchangeItems(TForm1& form1, QMenu* menu);
 
 // Imports the files and folders (the paths as the dialogs give them) with the catalogue unlinked
@@ -24,5 +25,7 @@ void ExportGroupPdf(TForm1& form1);
 
 // The current group's songs as ChordPro files, one per song, into a folder chosen in the dialog.
 void ExportGroupChordPro(TForm1& form1);
+// The same as OpenLyrics files.
+void ExportGroupOpenLyrics(TForm1& form1);
 
 } // namespace ui

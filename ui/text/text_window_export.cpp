@@ -1,4 +1,4 @@
-// The song text window's export: what the window shows, as a UTF-8 text or ChordPro file.
+// The song text window's export: what the window shows, as a UTF-8 text, ChordPro or OpenLyrics file.
 
 #include "ui/text/text_window.h"
 
@@ -18,7 +18,7 @@ namespace ui {
 void TForm2::Export1Click()
 {
     FileDialogSettings settings;
-    settings.filter = QStringLiteral("ChordPro|*.cho|Текст UTF-8|*.txt");
+    settings.filter = QStringLiteral("ChordPro|*.cho|Текст UTF-8|*.txt|OpenLyrics|*.xml");
     settings.initialDir = QString::fromStdString(form1_.AppDir);
     settings.fileName = SongFileStem(form1_.CurrentGroup, windowTitle()) + QString::fromUtf8(song::kChordProExtension);
     const std::optional<QString> chosen = prompts().SaveFile(this, settings);
@@ -27,7 +27,8 @@ void TForm2::Export1Click()
     // The name says the form; a name without a known extension gets ".cho".
     QString path = *chosen;
     const bool text = song::ExtensionOf(path.toStdString()) == song::kTextExtension;
-    if (!text && !song::IsChordProName(path.toStdString()))
+    const bool openLyrics = song::ExtensionOf(path.toStdString()) == exchange::FormatExtension(exchange::SongFormat::OpenLyrics);
+    if (!text && !openLyrics && !song::IsChordProName(path.toStdString()))
         path += QString::fromUtf8(song::kChordProExtension);
 
     // The text as shown: a transposition and edits not yet applied included.
@@ -36,7 +37,9 @@ void TForm2::Export1Click()
     song.group = form1_.CurrentGroup;
     song.title = FromQ(windowTitle());
     song.text = FromQ(MemoText(*Memo1));
-    const exchange::SongFormat format = text ? exchange::SongFormat::Text : exchange::SongFormat::ChordPro;
+    const exchange::SongFormat format = text         ? exchange::SongFormat::Text
+                                        : openLyrics ? exchange::SongFormat::OpenLyrics
+                                                     : exchange::SongFormat::ChordPro;
     WriteShowingFailure(prompts(), this, [&] { exchange::ExportSong(path.toStdString(), song, format); });
 }
 
