@@ -4,6 +4,7 @@
 #include "song/analysed.h"
 #include "song/record.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace exchange {
@@ -26,12 +27,24 @@ bool readsAsMarkup(std::string_view line)
 // of the lyric line, which is padded with spaces where the chords reach past its end.
 std::string merged(const song::SongLine& chordLine, std::string_view lyrics)
 {
-    std::string out(lyrics);
-    for (auto w = chordLine.words.rbegin(); w != chordLine.words.rend(); ++w) {
-        if (out.size() < w->begin)
-            out.append(w->begin - out.size(), ' ');
-        out.insert(w->begin, "[" + std::string(chordLine.body.substr(w->begin, w->end - w->begin)) + "]");
+    // Built forwards: a line may hold many thousands of chords.
+    std::string out;
+    out.reserve(lyrics.size() + chordLine.body.size() + 2 * chordLine.words.size());
+    size_t column = 0; // of the lyrics (spaces past their end) written so far
+    for (const auto& w : chordLine.words) {
+        if (w.begin > column) {
+            if (column < lyrics.size())
+                out.append(lyrics.substr(column, std::min<size_t>(w.begin, lyrics.size()) - column));
+            if (w.begin > lyrics.size())
+                out.append(w.begin - std::max(column, lyrics.size()), ' ');
+            column = w.begin;
+        }
+        out += '[';
+        out.append(chordLine.body.substr(w.begin, w.end - w.begin));
+        out += ']';
     }
+    if (column < lyrics.size())
+        out.append(lyrics.substr(column));
     return out;
 }
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+
 namespace {
 
 std::string crlf(const std::string& s)
@@ -22,6 +25,24 @@ TEST(WriteChordPro, PutsTheHeaderAndEachChordAtItsSyllable)
                                            cp1251(text))),
               "{title: ГРУППА КРОВИ}\n{artist: КИНО}\n{album: Группа крови}\n{year: 1988}\n"
               "[Am]Тёплое место, [C]но улицы ждут\n\n[Dm]Отпечатков\n");
+}
+
+// Time grows with the line, not with its square: half a million chords on one line.
+TEST(WriteChordPro, ALineOfVeryManyChordsTakesTimeInProportion)
+{
+    const auto timed = [](int chords) {
+        std::string line;
+        for (int i = 0; i < chords; ++i)
+            line += i % 2 ? "Am " : "C  ";
+        const auto start = std::chrono::steady_clock::now();
+        const std::string out = exchange::WriteChordPro("G", "T", "", "", line + "\r\nla\r\n");
+        EXPECT_EQ(std::count(out.begin(), out.end(), '['), chords);
+        EXPECT_EQ(out.substr(0, 46), "{title: T}\n{artist: G}\n[C]la [Am]   [C]   [Am]");
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const double small = timed(50000);
+    const double large = timed(500000);
+    EXPECT_LT(large, 20 * small + 0.5) << small << " s for 50,000 chords, " << large << " s for 500,000";
 }
 
 TEST(WriteChordPro, LeavesOutTheDialogDefaults)
