@@ -4,6 +4,8 @@
 #include "common/file_size_limit.h"
 #include "common/temp_dir.h"
 #include "store/catalogue_lock.h"
+#include "store/catalogue_start.h"
+#include "store/journal.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +147,27 @@ TEST_F(CliFixture, AnImportClearsWhatAnInterruptedSaveLeft)
     const Outcome o = run({"import", catalogue.dir(), put("a.txt", "текст\n"), "--group", "X"});
     EXPECT_EQ(o.code, cli::kSuccess) << o.err;
     EXPECT_FALSE(std::filesystem::exists(leftover));
+}
+
+TEST_F(CliFixture, AnImportTakesInWhatACrashedProgramJournalled)
+{
+    TempDir crashed;
+    {
+        store::Catalogue program;
+        program.AppDir = catalogue.dir();
+        ASSERT_FALSE(store::OpenForStart(program).failure);
+        program.ClientDataSet1.Insert();
+        program.ClientDataSet1.FieldByName("Groop").SetAsString(cp("ДДТ"));
+        program.ClientDataSet1.Post();
+        // The crash: the files as they are, the journal as it is.
+        for (const char* name : {store::kGroupsFile, store::kSongsFile, store::kAlbumsFile})
+            std::filesystem::create_hard_link(catalogue.file(name), crashed.file(name));
+        std::filesystem::copy_file(catalogue.file(store::kJournalFile), crashed.file(store::kJournalFile));
+    }
+    const Outcome o = run({"import", crashed.dir(), put("a.txt", "текст\n"), "--group", "Аквариум"});
+    EXPECT_EQ(o.code, cli::kSuccess) << o.err;
+    EXPECT_EQ(ReadRows(crashed.file(store::kGroupsFile)), (std::vector<std::string>{"КИНО", "ДДТ", "АКВАРИУМ"}));
+    EXPECT_FALSE(std::filesystem::exists(crashed.file(store::kJournalFile)));
 }
 
 TEST_F(CliFixture, EngineErrorsComeAfterARussianSentence)
