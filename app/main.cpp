@@ -9,6 +9,8 @@
 int main(int argc, char** argv)
 {
     app::Start start(app::ExecutableDir());
+    if (!start.First() && !start.BusyText().empty())
+        return start.TellBusy(argc, argv);
     if (!start.First()) {
         // A later start: no window, no table, no file; just wake the running instance.
         return start.WakeRunning(argc, argv);

@@ -9,6 +9,7 @@
 #include <QApplication>
 
 #include <csignal>
+#include <iostream>
 
 namespace app {
 
@@ -21,6 +22,32 @@ Start::Start(std::string appDir, QString runtimeDir) : appDir_(std::move(appDir)
     // Nobody else can be saving into a folder we hold.
     if (first_)
         store::RemoveLeftoverTemporaries(instance_.Catalogue());
+}
+
+std::string Start::BusyText() const
+{
+    if (first_ || store::CatalogueHolder(appDir_) != store::Holder::Import)
+        return {};
+    return "Каталог сейчас занят: в него идёт импорт песен из командной строки (strumbook-cli import). "
+           "Дождитесь его конца и запустите Strumbook снова.";
+}
+
+int Start::TellBusy(int argc, char** argv, ui::Prompts* prompts) const
+{
+    const std::string text = BusyText();
+    if (prompts) {
+        prompts->Warning(nullptr, QString::fromStdString(text));
+        return 1;
+    }
+    if (!NoDisplayMessage(argc, argv).empty()) {
+        std::cerr << "strumbook: " << text << '\n';
+        return 1;
+    }
+    QApplication application(argc, argv);
+    PrepareToolkit();
+    ui::QtPrompts real;
+    real.Warning(nullptr, QString::fromStdString(text));
+    return 1;
 }
 
 int Start::WakeRunning(int argc, char** argv)

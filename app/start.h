@@ -6,6 +6,10 @@
 
 #include <string>
 
+namespace ui {
+class Prompts;
+}
+
 namespace app {
 
 class Start {
@@ -16,6 +20,11 @@ public:
     explicit Start(std::string appDir, QString runtimeDir = {});
     // False when a program of this user's runs already, or any program holds the catalogue.
     bool First() const { return first_; }
+    // In a later start: what to tell the user when the catalogue is busy with something that has
+    // no window to bring forward (the command line's import); empty otherwise.
+    std::string BusyText() const;
+    // Tells BusyText in a warning box (on the error stream without a display); returns the exit code.
+    int TellBusy(int argc, char** argv, ui::Prompts* prompts = nullptr) const;
     // In a later start: wakes the running program where it can be reached, touching nothing
     // else; returns the exit code.
     int WakeRunning(int argc, char** argv);

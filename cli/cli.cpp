@@ -11,10 +11,12 @@
 #include "song/codepage.h"
 #include "song/record.h"
 #include "store/datapacket.h"
+#include "store/journal.h"
 
 #include <QGuiApplication>
 
 #include <charconv>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -43,6 +45,33 @@ struct WrongUse {
 };
 
 std::string quoted(const std::string& s) { return "«" + s + "»"; }
+
+// Catalogue data as the terminal may show it: a control character (C0, DEL, C1) is written as
+// \x1B, never raw, so no name can drive the terminal. Line breaks stay when `keepLines`.
+std::string printable(const std::string& utf8, bool keepLines = false)
+{
+    static const char* const hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const bool c1 = c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) >= 0x80
+                        && static_cast<unsigned char>(utf8[i + 1]) <= 0x9F;
+        if ((c < 0x20 && !(keepLines && c == '\n')) || c == 0x7F) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else if (c1) {
+            const auto code = static_cast<unsigned char>(utf8[++i]);
+            out += "\\u00";
+            out += hex[code >> 4];
+            out += hex[code & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
 
 // Parsed arguments: positional ones in order, options by name ("--group" → value).
 struct Arguments {
@@ -137,10 +166,35 @@ std::unique_ptr<store::Catalogue> openCatalogue(const std::string& dir)
 {
     auto cat = std::make_unique<store::Catalogue>();
     cat->AppDir = dir;
-    cat->OpenGroups();
-    cat->OpenAlbums();
-    cat->OpenSongs();
+    try {
+        cat->OpenGroups();
+        cat->OpenAlbums();
+        cat->OpenSongs();
+    } catch (const store::EngineError& e) {
+        throw Failure{"Не удалось открыть каталог: " + printable(e.what())};
+    }
     return cat;
+}
+
+// Leaves the files as they are: the tables, closed later, no longer know them.
+void abandon(store::Catalogue& cat)
+{
+    for (store::TClientDataSet* t : {&cat.ClientDataSet1, &cat.ClientDataSet2, &cat.ClientDataSet3})
+        t->SetFileName("");
+}
+
+// Writes the catalogue's changed files together; none changes when one cannot be written.
+void saveCatalogue(store::Catalogue& cat)
+{
+    try {
+        cat.CloseTables();
+    } catch (const store::FileWriteError& e) {
+        abandon(cat);
+        throw Failure{e.UserText() + " Каталог не изменён."};
+    } catch (const store::EngineError& e) {
+        abandon(cat);
+        throw Failure{"Не удалось сохранить каталог: " + printable(e.what()) + " Каталог не изменён."};
+    }
 }
 
 std::string fromUtf8(const std::string& s) { return song::Utf8ToCp1251(s); }
@@ -160,13 +214,20 @@ int import(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (a.positional.empty())
         throw WrongUse{"import: нужен хотя бы один ФАЙЛ или ПАПКА"};
     const std::string dir = catalogueFolder(named);
-    store::CatalogueLock lock(dir);
-    if (lock.State() == store::FolderHold::HeldByOther)
+    store::CatalogueLock lock(dir, store::Holder::Import);
+    if (lock.State() == store::FolderHold::HeldByOther) {
+        if (store::CatalogueHolder(dir) == store::Holder::Import)
+            throw Failure{"каталог " + quoted(named) + " занят: в него уже идёт импорт; дождитесь его конца и повторите."};
         throw Failure{"каталог " + quoted(named) + " открыт программой Strumbook; закройте её и повторите."};
+    }
     if (!lock.Held())
         throw Failure{"не удаётся захватить каталог " + quoted(named) + ": " + lock.Error()};
+    // What an interrupted save left, as the program's start clears it: nobody else writes here now.
+    store::RemoveLeftoverTemporaries(lock);
 
     std::unique_ptr<store::Catalogue> cat = openCatalogue(dir);
+    // Changes a crashed program journalled go in first, as its next start would put them.
+    store::ReplayJournal(*cat);
     exchange::ImportOptions options;
     options.group = fromUtf8(a.option("--group").value_or(""));
     int total = 0;
@@ -185,15 +246,22 @@ int import(const std::vector<std::string>& args, std::ostream& out, std::ostream
             err << "Импорт: " << value << " из " << total << '\n' << std::flush;
         }
     };
-    const exchange::ImportReport report = exchange::ImportFiles(*cat, a.positional, options);
-    cat->CloseTables();
+    exchange::ImportReport report;
+    try {
+        report = exchange::ImportFiles(*cat, a.positional, options);
+    } catch (...) {
+        abandon(*cat); // half an import is never written
+        throw;
+    }
+    saveCatalogue(*cat);
+    store::RemoveJournal(dir);
 
     out << exchange::ImportCountsText(report) << '\n';
     if (const std::string notes = exchange::ImportNotesText(report); !notes.empty())
-        out << notes << '\n';
+        out << printable(notes, true) << '\n';
     if (report.refused.empty())
         return kSuccess;
-    err << exchange::ImportRefusedText(report) << '\n';
+    err << printable(exchange::ImportRefusedText(report), true) << '\n';
     return kFailure;
 }
 
@@ -245,7 +313,7 @@ void writeToOutput(std::ostream& out, const std::vector<song::Song>& songs, exch
     out << std::flush;
 }
 
-int exportSongs(const std::vector<std::string>& args, std::ostream& out)
+int exportSongs(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
     Arguments a = parse(args, 1, {"--group", "--song", "--format", "--out", "--diagrams"});
     if (a.positional.size() > 1)
@@ -278,7 +346,7 @@ int exportSongs(const std::vector<std::string>& args, std::ostream& out)
             titles.push_back(s.title);
         const std::optional<std::string> title = findName(titles, fromUtf8(*song));
         if (!title)
-            throw Failure{"в группе " + quoted(toUtf8(*stored)) + " нет песни " + quoted(*song) + "."};
+            throw Failure{"в группе " + quoted(printable(toUtf8(*stored))) + " нет песни " + quoted(*song) + "."};
         std::erase_if(songs, [&](const song::Song& s) { return s.title != *title; });
         songs.resize(1);
     }
@@ -312,11 +380,17 @@ int exportSongs(const std::vector<std::string>& args, std::ostream& out)
     }
     std::error_code ec;
     fs::create_directories(*target, ec);
-    if (!fs::is_directory(*target, ec))
-        throw Failure{"не удалось создать папку " + quoted(*target) + "."};
-    exporting([&] { exchange::ExportSongs(*target, songs, form); });
-    out << "Записано файлов: " << songs.size() << " в папку " << quoted(*target) << ".\n";
-    return kSuccess;
+    if (!fs::is_directory(fs::symlink_status(*target, ec)))
+        throw Failure{fs::is_symlink(fs::symlink_status(*target, ec))
+                          ? "папка " + quoted(*target) + " — символическая ссылка; укажите саму папку."
+                          : "не удалось создать папку " + quoted(*target) + "."};
+    std::vector<std::string> failed;
+    exporting([&] { failed = exchange::ExportSongs(*target, songs, form); });
+    out << "Записано файлов: " << songs.size() - failed.size() << " в папку " << quoted(*target) << ".\n";
+    if (failed.empty())
+        return kSuccess;
+    err << printable(exchange::ExportFailuresText(failed), true) << '\n';
+    return kFailure;
 }
 
 int searchSongs(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
@@ -332,7 +406,7 @@ int searchSongs(const std::vector<std::string>& args, std::ostream& out, std::os
         query += (i > 0 ? " " : "") + a.positional[i];
     const std::vector<search::Hit> hits = search::Find(cat->ClientDataSet2, fromUtf8(query));
     for (const search::Hit& hit : hits)
-        out << toUtf8(search::HitText(hit)) << '\n';
+        out << printable(toUtf8(search::HitText(hit))) << '\n';
     if (hits.empty()) {
         err << "Ничего не найдено.\n";
         return kFailure; // as grep: a script can tell
@@ -422,6 +496,9 @@ std::string UsageText()
 
 int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
 {
+    // Past a file-size limit a write then fails with EFBIG, which the writer reports, instead of
+    // the signal ending the process halfway.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         if (args.empty())
             throw WrongUse{"не указана команда"};
@@ -433,7 +510,7 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
         if (command == "import")
             return import(args, out, err);
         if (command == "export")
-            return exportSongs(args, out);
+            return exportSongs(args, out, err);
         if (command == "search")
             return searchSongs(args, out, err);
         if (command == "transpose")
@@ -447,8 +524,11 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     } catch (const Failure& e) {
         err << kProgram << ": " << e.message << '\n';
         return kFailure;
+    } catch (const store::FileWriteError& e) {
+        err << kProgram << ": " << e.UserText() << '\n';
+        return kFailure;
     } catch (const store::EngineError& e) {
-        err << kProgram << ": " << e.what() << '\n';
+        err << kProgram << ": Ошибка каталога: " << printable(e.what()) << '\n';
         return kFailure;
     }
 }

@@ -60,13 +60,24 @@ std::string WriteChordPro(std::string_view group, std::string_view title, std::s
             out += comment;
             out += '}';
         } else {
-            std::string merged = line.text;
-            for (auto c = line.chords.rbegin(); c != line.chords.rend(); ++c) {
-                if (merged.size() < c->column)
-                    merged.append(c->column - merged.size(), ' ');
-                merged.insert(c->column, "[" + c->name + "]");
+            // Built forwards: a line may hold many thousands of chords.
+            const std::string_view lyrics = line.text;
+            size_t column = 0; // of the lyrics (spaces past their end) written so far
+            for (const auto& c : line.chords) {
+                const size_t at = static_cast<size_t>(c.column);
+                if (at > column) {
+                    if (column < lyrics.size())
+                        out.append(lyrics.substr(column, std::min(at, lyrics.size()) - column));
+                    if (at > lyrics.size())
+                        out.append(at - std::max(column, lyrics.size()), ' ');
+                    column = at;
+                }
+                out += '[';
+                out += c.name;
+                out += ']';
             }
-            out += merged;
+            if (column < lyrics.size())
+                out.append(lyrics.substr(column));
         }
         out += '\n';
     }

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <set>
 
+#include <sys/stat.h>
+
 namespace exchange {
 
 std::string TextFileBytes(std::string_view text) { return song::Cp1251ToUtf8(text); }
@@ -31,15 +33,35 @@ std::vector<song::Song> GroupSongs(store::TClientDataSet& songs, const std::stri
     return out;
 }
 
+namespace {
+
+// The longest name a file system takes, in bytes.
+constexpr size_t kMaxNameBytes = 255;
+
+// `stem` (UTF-8) cut to `room` bytes at a character boundary.
+std::string cutStem(const std::string& stem, size_t room)
+{
+    if (stem.size() <= room)
+        return stem;
+    size_t end = room;
+    while (end > 0 && (static_cast<unsigned char>(stem[end]) & 0xC0) == 0x80)
+        --end;
+    return stem.substr(0, end);
+}
+
+} // namespace
+
 std::vector<std::string> SongFileNames(const std::vector<song::Song>& songs, const std::string& extension)
 {
     std::vector<std::string> names;
     std::set<std::string> taken;
     for (const song::Song& song : songs) {
         const std::string stem = song::Cp1251ToUtf8(song::FileStem(song.title));
-        std::string name = stem + extension;
-        for (int n = 2; taken.contains(name); ++n)
-            name = stem + " (" + std::to_string(n) + ")" + extension;
+        std::string name;
+        for (int n = 1; name.empty() || taken.contains(name); ++n) {
+            const std::string tail = (n == 1 ? std::string() : " (" + std::to_string(n) + ")") + extension;
+            name = cutStem(stem, kMaxNameBytes - tail.size()) + tail;
+        }
         taken.insert(name);
         names.push_back(name);
     }
@@ -68,14 +90,34 @@ std::string SongFileBytes(const song::Song& song, SongFormat format)
 
 void ExportSong(const std::string& path, const song::Song& song, SongFormat format)
 {
-    store::WriteFileAtomically(path, SongFileBytes(song, format));
+    // A link at the name is replaced, never written through: in a shared folder it may be anybody's.
+    store::WriteFileAtomically(path, SongFileBytes(song, format), store::LinkAtName::Replace);
 }
 
-void ExportSongs(const std::string& folder, const std::vector<song::Song>& songs, SongFormat format)
+std::vector<std::string> ExportSongs(const std::string& folder, const std::vector<song::Song>& songs, SongFormat format)
 {
+    struct stat st;
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        throw store::FileWriteError("Cannot write into \"" + folder + "\": not a folder", store::WriteFailure::NotAFolder,
+                                    folder);
     const std::vector<std::string> names = SongFileNames(songs, FormatExtension(format));
-    for (size_t i = 0; i < songs.size(); ++i)
-        ExportSong((std::filesystem::path(folder) / names[i]).string(), songs[i], format);
+    std::vector<std::string> failed;
+    for (size_t i = 0; i < songs.size(); ++i) {
+        try {
+            ExportSong((std::filesystem::path(folder) / names[i]).string(), songs[i], format);
+        } catch (const store::FileWriteError& e) {
+            failed.push_back(e.UserText());
+        }
+    }
+    return failed;
+}
+
+std::string ExportFailuresText(const std::vector<std::string>& failed)
+{
+    std::string text = "Не записаны песни: " + std::to_string(failed.size()) + ".";
+    for (const std::string& f : failed)
+        text += "\n" + f;
+    return text;
 }
 
 } // namespace exchange

@@ -23,7 +23,8 @@ std::string ChordProFileBytes(const song::Song& song);
 std::vector<song::Song> GroupSongs(store::TClientDataSet& songs, const std::string& group);
 
 // File names (UTF-8, without folder) for the songs of one folder: the title with each character a
-// file name cannot hold made "_", and " (2)", " (3)" ... after a name already given.
+// file name cannot hold made "_", and " (2)", " (3)" ... after a name already given; a name longer
+// than a file system takes (255 bytes) is cut at a character boundary.
 std::vector<std::string> SongFileNames(const std::vector<song::Song>& songs, const std::string& extension);
 
 // The forms a song is exported in.
@@ -35,12 +36,16 @@ std::string FormatExtension(SongFormat format);
 // The bytes of the song's file in `format`.
 std::string SongFileBytes(const song::Song& song, SongFormat format);
 
-// Writes the song to `path` in `format` through the store's atomic writer. Throws
-// store::FileWriteError.
+// Writes the song to `path` in `format` through the store's atomic writer; a symbolic link at
+// `path` is replaced, its target left alone. Throws store::FileWriteError.
 void ExportSong(const std::string& path, const song::Song& song, SongFormat format);
 
-// Writes the songs into the existing `folder`, one file each, named by SongFileNames with the
-// format's extension; stops at the first file that fails, throwing its store::FileWriteError.
-void ExportSongs(const std::string& folder, const std::vector<song::Song>& songs, SongFormat format);
+// Writes the songs into `folder`, one file each, named by SongFileNames with the format's
+// extension. A file that fails does not stop the others: returns the failures' messages (UTF-8), in
+// order. Throws store::FileWriteError when `folder` is not a folder (a symbolic link is not one).
+std::vector<std::string> ExportSongs(const std::string& folder, const std::vector<song::Song>& songs, SongFormat format);
+
+// "Не записаны песни: N." and the failures, a line each.
+std::string ExportFailuresText(const std::vector<std::string>& failed);
 
 } // namespace exchange

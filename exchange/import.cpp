@@ -10,11 +10,17 @@
 #include "song/lines.h"
 #include "song/record.h"
 #include "store/catalogue.h"
+#include "store/journal.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -26,6 +32,13 @@ namespace {
 std::string fileNameText(const std::string& name)
 {
     return song::IsValidUtf8(name) ? song::Utf8ToCp1251(name) : name;
+}
+
+// A file name may hold any byte but '/': control characters make no title.
+std::string withoutControls(std::string name)
+{
+    std::erase_if(name, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+    return name;
 }
 
 bool blank(std::string_view text)
@@ -130,7 +143,8 @@ std::optional<SongFile> xmlSongFile(const std::string& path, std::optional<XmlSo
 NameParts SongFileNameParts(const std::string& path)
 {
     NameParts parts;
-    std::string stem = fileNameText(fs::path(path).stem().string());
+    // A file name may hold control characters; a title or group never does.
+    std::string stem = withoutControls(fileNameText(fs::path(path).stem().string()));
     if (const size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0) {
         if ((parts.encoding = taggedEncoding(std::string_view(stem).substr(dot + 1))))
             stem.erase(dot);
@@ -163,7 +177,8 @@ std::vector<std::string> ExpandSources(const std::vector<std::string>& paths, st
             fs::directory_iterator it(path, ec);
             for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
                 std::error_code fileEc;
-                if (it->is_regular_file(fileEc)
+                // A link is never followed out of the folder: only its own regular files are read.
+                if (it->symlink_status(fileEc).type() == fs::file_type::regular
                     && (song::IsSongFileName(it->path().string()) || isXmlSongFile(it->path().string())))
                     inFolder.push_back(it->path().string());
             }
@@ -185,29 +200,40 @@ std::vector<std::string> ExpandSources(const std::vector<std::string>& paths, st
 std::optional<SongFile> ReadSongFile(const std::string& path, Refusal& refusal)
 {
     refusal = {path, {}};
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) {
+    // Not blocking: opening a named pipe would wait for a writer for ever. What is open is
+    // checked, so nothing can swap the name for something else in between.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
         refusal.reason = kUnreadable;
         return std::nullopt;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        refusal.reason = kUnreadable;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        refusal.reason = S_ISDIR(st.st_mode) ? kUnreadable : kNotRegular;
         return std::nullopt;
     }
     std::string bytes;
     char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        bytes.append(buffer, static_cast<size_t>(in.gcount()));
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            refusal.reason = kUnreadable;
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, static_cast<size_t>(n));
         if (static_cast<long long>(bytes.size()) > kMaxSongFileBytes) {
+            ::close(fd);
             refusal.reason = kTooLarge;
             return std::nullopt;
         }
     }
-    if (in.bad()) {
-        refusal.reason = kUnreadable;
-        return std::nullopt;
-    }
+    ::close(fd);
 
     const NameParts name = SongFileNameParts(path);
     if (const XmlSongFormat xml = XmlSongFormatOf(bytes); xml != XmlSongFormat::None)
@@ -281,6 +307,8 @@ ImportReport ImportFiles(store::Catalogue& catalogue, const std::vector<std::str
             fallback = song::CutToWidth(song::UpperText(*asked), song::kGroupField);
     }
 
+    // The import is one change of the journal, durable once the last song is in.
+    const store::JournalledChange change(catalogue);
     maint::SongInstaller installer(catalogue, options.progress);
     options.progress.max(1, static_cast<int>(songs.size()));
     int handled = 0;

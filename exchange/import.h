@@ -33,8 +33,9 @@ struct SongFile {
     std::string statedKey, chordsKey;
 };
 
-// The files to read: each file as named, and of each folder its song files (not its subfolders):
-// text and ChordPro files by name, OpenLyrics and OpenSong ".xml" files by content. A path that is neither, or a folder that cannot be listed, is refused.
+// The files to read: each file as named, and of each folder its song files (not its subfolders,
+// not its symbolic links): text and ChordPro files by name, OpenLyrics and OpenSong ".xml" files by
+// content. A path that is neither, or a folder that cannot be listed, is refused.
 std::vector<std::string> ExpandSources(const std::vector<std::string>& paths, std::vector<Refusal>& refused);
 
 // What a plain text file's name says of its song (1251): "Группа - Название" (or with – or —) gives
@@ -49,7 +50,8 @@ NameParts SongFileNameParts(const std::string& path);
 // Reads and decodes one file: an OpenLyrics or OpenSong file, told by its content, as that; a
 // ChordPro name as ChordPro; any other as plain text whose title (and group) come from the file name. Titles and group names are upper-cased and, like
 // every value, cut to their field widths; a song without album or year gets the song details
-// dialog's defaults. Refuses an unreadable, binary or empty file.
+// dialog's defaults; a title from a file name has no control characters. Refuses anything but a
+// regular file (a named pipe, a device) and an unreadable, binary or empty file.
 std::optional<SongFile> ReadSongFile(const std::string& path, Refusal& refusal);
 
 struct ImportOptions {
@@ -102,6 +104,7 @@ inline constexpr const char* kEmpty = "пустой файл";
 inline constexpr const char* kTooLarge = "слишком большой файл";
 inline constexpr const char* kNoGroup = "не указана группа";
 inline constexpr const char* kNotFound = "нет такого файла или папки";
+inline constexpr const char* kNotRegular = "не обычный файл";
 
 // Files above this size are refused rather than read.
 inline constexpr long long kMaxSongFileBytes = 16 * 1024 * 1024;

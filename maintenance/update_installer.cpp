@@ -1,5 +1,7 @@
 #include "maintenance/update_installer.h"
 
+#include "store/journal.h"
+
 #include "maintenance/update_file.h"
 #include "song/codepage.h"
 
@@ -121,6 +123,8 @@ InstallResult InstallUpdate(store::Catalogue& catalogue, store::TClientDataSet& 
     }
     progress.label(ProgressLabelText());
 
+    // The whole install is one change of the journal, durable once the last song is in.
+    const store::JournalledChange change(catalogue);
     SongInstaller installer(catalogue, progress);
     const store::SongFields fields(update);
 

@@ -166,12 +166,18 @@ void Index::build()
 
 std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::atomic<bool>* cancel) const
 {
-    const std::vector<std::string> words = QueryWords(query);
+    std::vector<std::string> words = QueryWords(query);
     if (words.empty())
         return {};
     size_t letters = 0;
     for (const std::string& w : words)
         letters += w.size();
+    // A word said twice asks nothing more, and each word costs a look at every song.
+    std::vector<std::string> distinct;
+    for (std::string& w : words)
+        if (std::find(distinct.begin(), distinct.end(), w) == distinct.end())
+            distinct.push_back(std::move(w));
+    words = std::move(distinct);
     const bool lyrics = scope != Scope::TitlesAndGroups && letters >= kLyricsMinLetters;
     if (scope == Scope::Lyrics && !lyrics)
         return {};

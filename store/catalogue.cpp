@@ -2,8 +2,12 @@
 
 #include "song/record.h"
 #include "store/datapacket.h"
+#include "store/journal.h"
 
 #include <array>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -110,6 +114,20 @@ Catalogue::~Catalogue()
     } catch (const EngineError&) {
         // Whoever owns the catalogue reports write failures by calling CloseTables itself first.
     }
+    journal.reset(); // the file stays unless EndJournal removed it: an unclean end
+}
+
+void Catalogue::StartJournal()
+{
+    journal.reset();
+    journal = std::make_unique<Journal>(*this);
+}
+
+void Catalogue::EndJournal()
+{
+    if (journal)
+        journal->Remove();
+    journal.reset();
 }
 
 void Catalogue::OpenGroups() { openOrCreate(ClientDataSet1, GroupsPath(), DefineGroupFields, true); }
@@ -119,24 +137,20 @@ void Catalogue::OpenSongs() { openOrCreate(ClientDataSet2, SongsPath(), DefineSo
 void Catalogue::CloseTables()
 {
     const ReleaseBatch together; // the files replaced are freed after the last is written
-    std::string firstError;
-    for (TClientDataSet* t : {&ClientDataSet1, &ClientDataSet2, &ClientDataSet3}) {
-        try {
-            t->Close();
-        } catch (const EngineError& e) {
-            if (firstError.empty())
-                firstError = e.what();
-        }
+    // The files change together: each changed table is written beside its file first, and only
+    // when all are written are they renamed. A failure leaves every file and table as it was.
+    std::vector<std::pair<TClientDataSet*, std::unique_ptr<StagedFile>>> staged;
+    for (TClientDataSet* t : {&ClientDataSet1, &ClientDataSet2, &ClientDataSet3})
+        if (std::unique_ptr<StagedFile> file = t->StageSave())
+            staged.emplace_back(t, std::move(file));
+    if (play_.HoldsChanges())
+        play_.Save(); // written before the renames, so its failure changes no file
+    for (auto& [table, file] : staged) {
+        file->Commit();
+        table->SavedStaged();
     }
-    try {
-        if (play_.HoldsChanges())
-            play_.Save();
-    } catch (const EngineError& e) {
-        if (firstError.empty())
-            firstError = e.what();
-    }
-    if (!firstError.empty())
-        throw EngineError(firstError);
+    for (TClientDataSet* t : {&ClientDataSet1, &ClientDataSet2, &ClientDataSet3})
+        t->Close();
 }
 
 void Catalogue::LinkTables()

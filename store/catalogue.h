@@ -6,9 +6,12 @@
 #include "store/play_settings.h"
 
 #include <array>
+#include <memory>
 #include <string>
 
 namespace store {
+
+class Journal;
 
 inline constexpr const char* kGroupsFile = "Groop.xml";
 inline constexpr const char* kSongsFile = "Soong.xml";
@@ -65,8 +68,8 @@ struct Catalogue {
     void LinkTables();
     // Closes and reopens the three tables with the link lifted: details hold every record.
     void UnlinkTables();
-    // Closes groups, songs, albums in that order, writing changed ones; throws on the first failure
-    // after still trying the others.
+    // Closes groups, songs, albums, writing the changed ones together: all beside their files
+    // first, then renamed. On a failure none is renamed, the tables stay open, and it throws.
     void CloseTables();
     // Moves the groups table to the first group named `name`, stopping at its end.
     void LocateGroup(const std::string& name);
@@ -74,6 +77,13 @@ struct Catalogue {
     // How each song was last played, from PlaySettings.xml beside the tables; written with them by
     // CloseTables when it holds changes.
     PlaySettings& Play();
+    // The journal of the changes since the files were last written, once started.
+    std::unique_ptr<Journal> journal;
+    // Starts the journal over the open tables, which equal their files. Throws FileWriteError
+    // when it cannot be made; the catalogue then works without one.
+    void StartJournal();
+    // A clean end, once CloseTables has written the files: the journal goes.
+    void EndJournal();
 
 private:
     PlaySettings play_;

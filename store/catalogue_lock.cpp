@@ -36,9 +36,21 @@ bool isWriterTemporary(const char* name, const char* file)
     return tail[6] == '\0';
 }
 
+// A holder that says it imports also holds a shared record lock on the folder's first byte,
+// beside its whole-folder lock; both go with the one descriptor.
+struct flock importMark(short type)
+{
+    struct flock mark{};
+    mark.l_type = type;
+    mark.l_whence = SEEK_SET;
+    mark.l_start = 0;
+    mark.l_len = 1;
+    return mark;
+}
+
 } // namespace
 
-CatalogueLock::CatalogueLock(const std::string& folder) : folder_(folder)
+CatalogueLock::CatalogueLock(const std::string& folder, Holder as) : folder_(folder)
 {
     fd_ = openFolder(folder);
     if (fd_ < 0) {
@@ -47,6 +59,10 @@ CatalogueLock::CatalogueLock(const std::string& folder) : folder_(folder)
     }
     if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
         state_ = FolderHold::Held;
+        if (as == Holder::Import) {
+            struct flock mark = importMark(F_RDLCK);
+            (void)::fcntl(fd_, F_OFD_SETLK, &mark); // only a sign for others: the hold is the flock
+        }
         return;
     }
     const int err = errno;
@@ -101,6 +117,19 @@ bool IsCatalogueHeld(const std::string& folder)
     const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     ::close(fd);
     return held;
+}
+
+Holder CatalogueHolder(const std::string& folder)
+{
+    if (!IsCatalogueHeld(folder))
+        return Holder::None;
+    const int fd = openFolder(folder);
+    if (fd < 0)
+        return Holder::Program;
+    struct flock mark = importMark(F_WRLCK);
+    const bool import = ::fcntl(fd, F_OFD_GETLK, &mark) == 0 && mark.l_type != F_UNLCK;
+    ::close(fd);
+    return import ? Holder::Import : Holder::Program;
 }
 
 std::vector<std::string> RemoveLeftoverTemporaries(const CatalogueLock& lock)

@@ -15,13 +15,21 @@ enum class FolderHold {
     Unavailable, // the folder cannot be locked at all (missing, unreadable, no lock support)
 };
 
+// Who holds a catalogue folder, as far as another program can tell.
+enum class Holder {
+    None,    // nobody
+    Program, // the program, or a writer that does not say what it does
+    Import,  // the command line's import
+};
+
 // Holds a catalogue folder for as long as it lives; released on destruction or Release().
 class CatalogueLock {
 public:
     // Holds nothing.
     CatalogueLock() = default;
     // Tries once, without waiting, to hold `folder` (with or without a trailing separator).
-    explicit CatalogueLock(const std::string& folder);
+    // `as` says who holds it, for CatalogueHolder to tell others.
+    explicit CatalogueLock(const std::string& folder, Holder as = Holder::Program);
     ~CatalogueLock();
     CatalogueLock(CatalogueLock&& other) noexcept;
     CatalogueLock& operator=(CatalogueLock&& other) noexcept;
@@ -48,6 +56,9 @@ private:
 // True when some holder has `folder` now. A probe only: the answer may change a moment later,
 // so a writer takes a CatalogueLock instead of asking first.
 bool IsCatalogueHeld(const std::string& folder);
+
+// Who holds `folder` now; a probe like IsCatalogueHeld.
+Holder CatalogueHolder(const std::string& folder);
 
 // Removes what interrupted saves of the three catalogue files left in the held folder: the
 // writer's temporary files ("Soong.xml.tmp-" and six letters or digits), regular files only,

@@ -12,11 +12,13 @@ namespace store {
 struct StartResult {
     bool opened = false;        // the three tables are open: the count is known
     int songCount = 0;          // songs of the whole catalogue, counted before the link
+    int replayed = 0;           // journal entries an unclean end left, now in the tables and files
     std::exception_ptr failure; // what stopped the start (an EngineError, usually); null when nothing did
 };
 
 // Opens the groups, albums and songs tables in that order (each missing file created empty),
-// counts every song, then links songs and albums to the groups. Never throws: a failure stops
+// replays the journal an unclean end left, counts every song, then links songs and albums to the
+// groups (writing what the journal brought) and starts a fresh journal. Never throws: a failure stops
 // the sequence where it occurs and is handed back.
 StartResult OpenForStart(Catalogue& catalogue);
 

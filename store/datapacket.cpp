@@ -855,14 +855,29 @@ void release(int fd)
     closeLater({fd});
 }
 
+// The temporary name beside `target`: its name and ".tmp-XXXXXX", the name cut where both would
+// pass the longest name a file system takes.
+std::string temporaryName(const std::string& target)
+{
+    constexpr size_t kMaxName = 255;
+    constexpr std::string_view kTail = ".tmp-XXXXXX";
+    const size_t slash = target.find_last_of('/');
+    const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+    const size_t keep = std::min(target.size() - nameAt, kMaxName - kTail.size());
+    return target.substr(0, nameAt + keep) + std::string(kTail);
+}
+
 // A temporary file beside the target that replaces it only when complete and synced. It takes
 // the target's mode, owner and group, and is not made when the target could not be written itself.
 class AtomicFile {
 public:
-    explicit AtomicFile(const std::string& path) : path_(path), target_(fileToReplace(path)), tmp_(target_ + ".tmp-XXXXXX")
+    explicit AtomicFile(const std::string& path, bool followLink = true)
+        : path_(path), target_(followLink ? fileToReplace(path) : path), tmp_(temporaryName(target_))
     {
         struct stat st;
-        const bool exists = ::stat(target_.c_str(), &st) == 0;
+        // Not following: whatever stands at the name, a link included, is replaced by the file.
+        const bool exists = (followLink ? ::stat(target_.c_str(), &st) : ::lstat(target_.c_str(), &st)) == 0
+                            && (followLink || !S_ISLNK(st.st_mode));
         if (exists && !S_ISREG(st.st_mode))
             throw FileWriteError("Cannot write file \"" + path_ + "\": not a regular file", WriteFailure::NotCreated, path_);
         if (exists && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
@@ -883,10 +898,10 @@ public:
     ~AtomicFile()
     {
         finishEarlySync();
-        if (fd_ >= 0) {
+        if (fd_ >= 0)
             ::close(fd_);
+        if ((fd_ >= 0 || synced_) && !placed_)
             ::unlink(tmp_.c_str());
-        }
     }
     void write(const char* data, size_t size)
     {
@@ -926,6 +941,12 @@ public:
     }
     void commit()
     {
+        sync();
+        place();
+    }
+    // The new file whole on disk, still beside its name.
+    void sync()
+    {
         finishEarlySync();
         // A failed early flush may have taken the error that the closing sync would report.
         if (earlySyncError_ != 0)
@@ -939,6 +960,11 @@ public:
             ::unlink(tmp_.c_str());
             fail(err);
         }
+        synced_ = true;
+    }
+    // Renames the synced file over its name.
+    void place()
+    {
         // The replaced file stays held over the rename so that freeing it happens on a helper
         // and the save returns as soon as the new file is in place.
         const int replaced = ::open(target_.c_str(), O_PATH | O_CLOEXEC | O_NOFOLLOW);
@@ -949,6 +975,7 @@ public:
                 ::close(replaced);
             fail(err);
         }
+        placed_ = true;
         if (replaced >= 0)
             release(replaced);
         // Make the rename itself durable.
@@ -985,6 +1012,7 @@ private:
     std::atomic<bool> earlySyncRunning_ = false;
     int earlySyncError_ = 0; // read only after the helper is joined
     size_t earlySynced_ = 0;
+    bool synced_ = false, placed_ = false;
 };
 
 } // namespace
@@ -1033,11 +1061,28 @@ void renderPiece(Piece& piece, const std::vector<const std::vector<std::string>*
 void WriteDataPacketFile(const std::string& path, const std::vector<FieldDef>& fields,
                          const std::vector<const std::vector<std::string>*>& rows)
 {
+    StageDataPacketFile(path, fields, rows)->Commit();
+}
+
+struct StagedFile::File : AtomicFile {
+    using AtomicFile::AtomicFile;
+};
+
+StagedFile::StagedFile(std::unique_ptr<File> file) : file_(std::move(file)) {}
+
+StagedFile::~StagedFile() = default;
+
+void StagedFile::Commit() { file_->place(); }
+
+std::unique_ptr<StagedFile> StageDataPacketFile(const std::string& path, const std::vector<FieldDef>& fields,
+                                                const std::vector<const std::vector<std::string>*>& rows)
+{
     // Rendered in pieces of a few megabytes straight into the file, two pieces at a time on two
     // threads: memory stays small, escaping, the costly part, goes twice as fast, and the disk
     // takes one round while the next is rendered.
     constexpr size_t kPiece = size_t{4} << 20;
-    AtomicFile file(path);
+    auto staged = std::make_unique<StagedFile::File>(path);
+    AtomicFile& file = *staged;
     std::vector<std::string> names;
     const std::string head = renderHead(fields, names);
     file.write(head.data(), head.size());
@@ -1110,7 +1155,8 @@ void WriteDataPacketFile(const std::string& path, const std::vector<FieldDef>& f
             second.join();
     }
     file.write(kFooter, sizeof kFooter - 1);
-    file.commit();
+    file.sync();
+    return std::unique_ptr<StagedFile>(new StagedFile(std::move(staged)));
 }
 
 FileWriteError::FileWriteError(const std::string& message, WriteFailure failure, std::string path)
@@ -1120,13 +1166,15 @@ FileWriteError::FileWriteError(const std::string& message, WriteFailure failure,
 
 std::string FileWriteError::UserText() const
 {
+    if (failure_ == WriteFailure::NotAFolder)
+        return "Не удалось записать файлы в папку \"" + path_ + "\": это не папка.";
     const char* what = failure_ == WriteFailure::NotCreated ? "Не удалось создать файл" : "Не удалось записать файл";
     return std::string(what) + " \"" + path_ + "\".";
 }
 
-void WriteFileAtomically(const std::string& path, const std::string& content)
+void WriteFileAtomically(const std::string& path, const std::string& content, LinkAtName link)
 {
-    AtomicFile file(path);
+    AtomicFile file(path, link == LinkAtName::Follow);
     file.write(content.data(), content.size());
     file.commit();
 }

@@ -3,6 +3,7 @@
 
 #include "store/dataset.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,10 +44,34 @@ std::string RenderDataPacket(const std::vector<FieldDef>& fields,
 void WriteDataPacketFile(const std::string& path, const std::vector<FieldDef>& fields,
                          const std::vector<const std::vector<std::string>*>& rows);
 
+// A data-packet file written whole and synced beside its name, not yet in place: Commit renames
+// it over the name; dropped before that, it is removed and the old file stays. Lets several files
+// change together: all are staged first, and only when every one is are they committed.
+class StagedFile {
+public:
+    ~StagedFile();
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+    // Throws FileWriteError when the rename fails; the temporary is then gone.
+    void Commit();
+
+private:
+    friend std::unique_ptr<StagedFile> StageDataPacketFile(const std::string&, const std::vector<FieldDef>&,
+                                                           const std::vector<const std::vector<std::string>*>&);
+    struct File;
+    explicit StagedFile(std::unique_ptr<File> file);
+    std::unique_ptr<File> file_;
+};
+
+// Writes fields and rows as WriteDataPacketFile does, up to the rename. Throws FileWriteError.
+std::unique_ptr<StagedFile> StageDataPacketFile(const std::string& path, const std::vector<FieldDef>& fields,
+                                                const std::vector<const std::vector<std::string>*>& rows);
+
 // What a failed file write could not do; the old file, if any, is whole either way.
 enum class WriteFailure {
     NotCreated, // no new file could be made for the name
     NotWritten, // the new file could not be written whole
+    NotAFolder, // the folder to write files into is not one
 };
 
 // The error of a failed file write: the engine's text, and what failed for the user's message.
@@ -54,8 +79,8 @@ class FileWriteError : public EngineError {
 public:
     FileWriteError(const std::string& message, WriteFailure failure, std::string path);
     WriteFailure Failure() const { return failure_; }
-    // "Не удалось создать файл "PATH"." or "Не удалось записать файл "PATH"." (UTF-8, the path as
-    // the caller named it): what the windows and the command line tell of a file they could not write.
+    // "Не удалось создать файл "PATH"." or "Не удалось записать файл "PATH"." or, for a folder,
+    // "Не удалось записать файлы в папку "PATH": это не папка." (UTF-8, the path as the caller named it): what the windows and the command line tell of a file they could not write.
     std::string UserText() const;
 
 private:
@@ -63,10 +88,16 @@ private:
     std::string path_;
 };
 
+// What the writer does with a symbolic link at the name it writes.
+enum class LinkAtName {
+    Follow,  // the link stays and its target is replaced (the catalogue's own files)
+    Replace, // the link itself is replaced by the new file; its target is never touched
+};
+
 // The one writer of every file the program and the command line write. Replaces `path` with
-// `content` atomically: temporary file beside it, sync, rename; a symbolic link at `path` stays a
-// link and its target is replaced. Throws FileWriteError.
-void WriteFileAtomically(const std::string& path, const std::string& content);
+// `content` atomically: temporary file beside it, sync, rename. Throws FileWriteError.
+void WriteFileAtomically(const std::string& path, const std::string& content,
+                         LinkAtName link = LinkAtName::Follow);
 
 // The two writers above return once the new file is in place; the file it replaced is freed by a
 // helper. Waits until every file replaced so far is freed, but for those a ReleaseBatch holds

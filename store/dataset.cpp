@@ -145,6 +145,51 @@ void TClientDataSet::Open()
     attachToMaster();
     rebuildView();
     First();
+    matchedFile();
+}
+
+void TClientDataSet::matchedFile()
+{
+    if (observer_ && rowsFile_.valid && rowsFile_.path == fileName_)
+        observer_->MatchFile(*this);
+}
+
+void TClientDataSet::ReplayAdd(std::vector<std::string> values)
+{
+    auto row = std::make_unique<Row>();
+    row->seq = nextSeq_++;
+    values.resize(std::max(values.size(), fields_.size()));
+    row->values = std::move(values);
+    rows_.push_back(std::move(row));
+    changed_ = true;
+    rowsFile_ = {};
+}
+
+void TClientDataSet::ReplayReplace(size_t position, std::vector<std::string> values)
+{
+    if (position >= rows_.size())
+        throw EngineError("Journal names a record past the table's end");
+    values.resize(std::max(values.size(), fields_.size()));
+    rows_[position]->values = std::move(values);
+    changed_ = true;
+    rowsFile_ = {};
+}
+
+void TClientDataSet::ReplayRemove(size_t position)
+{
+    if (position >= rows_.size())
+        throw EngineError("Journal names a record past the table's end");
+    rows_.erase(rows_.begin() + static_cast<long>(position));
+    changed_ = true;
+    rowsFile_ = {};
+}
+
+void TClientDataSet::RebuildAfterReplay()
+{
+    buildStructures();
+    rebuildView();
+    First();
+    notifyDetails();
 }
 
 void TClientDataSet::loadFromFile(const std::string& path)
@@ -197,7 +242,7 @@ void TClientDataSet::Close()
     notifyDetails();
 }
 
-TClientDataSet::FileIdentity TClientDataSet::identify(const std::string& path)
+FileIdentity FileIdentity::Of(const std::string& path)
 {
     FileIdentity id;
     struct stat st;
@@ -286,8 +331,28 @@ void TClientDataSet::SaveToFile(const std::string& path) const
     WriteDataPacketFile(path, fields_, rows);
     auto* self = const_cast<TClientDataSet*>(this);
     self->rowsFile_ = identify(path);
-    if (path == fileName_)
+    if (path == fileName_) {
         self->changed_ = false;
+        self->matchedFile();
+    }
+}
+
+std::unique_ptr<StagedFile> TClientDataSet::StageSave() const
+{
+    if (!Active() || !changed_ || fileName_.empty())
+        return nullptr;
+    std::vector<const std::vector<std::string>*> rows;
+    rows.reserve(rows_.size());
+    for (const auto& row : rows_)
+        rows.push_back(&row->values);
+    return StageDataPacketFile(fileName_, fields_, rows);
+}
+
+void TClientDataSet::SavedStaged()
+{
+    rowsFile_ = identify(fileName_);
+    changed_ = false;
+    matchedFile();
 }
 
 void TClientDataSet::SaveInShownOrder(const std::string& path)
@@ -820,6 +885,8 @@ void TClientDataSet::Post()
         state_ = DataSetState::Browse;
         changed_ = true;
         rowsFile_ = {};
+        if (observer_)
+            observer_->Added(*this, raw->values);
         // Place the record where the table's order puts it, and stand on it without a search.
         size_t at = view_.size();
         if (viewIsLinked_) {
@@ -855,6 +922,8 @@ void TClientDataSet::Post()
         state_ = DataSetState::Browse;
         changed_ = true;
         rowsFile_ = {};
+        if (observer_)
+            observer_->Replaced(*this, position(target), target->values);
         if (orderMoved) {
             view_.erase(view_.begin() + static_cast<long>(cur_));
             const bool belongs = !viewIsLinked_ || target->values[bucketField_] == linkedKey_;
@@ -870,6 +939,13 @@ void TClientDataSet::Post()
     } else if (state_ == DataSetState::SetKey) {
         state_ = DataSetState::Browse;
     }
+}
+
+size_t TClientDataSet::position(const Row* row) const
+{
+    auto it = std::lower_bound(rows_.begin(), rows_.end(), row->seq,
+                               [](const std::unique_ptr<Row>& r, uint64_t s) { return r->seq < s; });
+    return static_cast<size_t>(it - rows_.begin());
 }
 
 void TClientDataSet::Cancel()
@@ -895,10 +971,11 @@ void TClientDataSet::Delete()
     view_.erase(view_.begin() + static_cast<long>(std::min(cur_, view_.size() - 1)));
     removeFromBuckets(row);
     countUniqueKeys(*row, -1);
-    auto it = std::lower_bound(rows_.begin(), rows_.end(), row->seq,
-                               [](const std::unique_ptr<Row>& r, uint64_t s) { return r->seq < s; });
-    if (it != rows_.end() && it->get() == row)
-        rows_.erase(it);
+    if (const size_t at = position(row); at < rows_.size() && rows_[at].get() == row) {
+        rows_.erase(rows_.begin() + static_cast<long>(at));
+        if (observer_)
+            observer_->Removed(*this, at);
+    }
     changed_ = true;
     rowsFile_ = {};
     if (cur_ >= view_.size())

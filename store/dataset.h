@@ -40,6 +40,30 @@ struct IndexDef {
 enum class DataSetState { Inactive, Browse, Insert, Edit, SetKey };
 
 class TClientDataSet;
+class StagedFile;
+
+// Told of every change to a table's records as it happens, for the journal. Positions count in
+// the engine order (the order a file is written in), whatever the table shows.
+class RecordObserver {
+public:
+    virtual ~RecordObserver() = default;
+    // A record was posted: added at the end, or its values replaced at `position`.
+    virtual void Added(const TClientDataSet& table, const std::vector<std::string>& values) = 0;
+    virtual void Replaced(const TClientDataSet& table, size_t position, const std::vector<std::string>& values) = 0;
+    virtual void Removed(const TClientDataSet& table, size_t position) = 0;
+    // The records are now exactly those of the table's file (read or written).
+    virtual void MatchFile(const TClientDataSet& table) = 0;
+};
+
+// Which file, exactly: device, inode, size and modification time.
+struct FileIdentity {
+    std::string path;
+    unsigned long long device = 0, inode = 0, size = 0;
+    long long mtimeNs = 0;
+    bool valid = false;
+    bool operator==(const FileIdentity&) const = default;
+    static FileIdentity Of(const std::string& path);
+};
 
 // What a detail table names as its master: a data source over a table.
 class TDataSource {
@@ -107,6 +131,11 @@ public:
     // Writes the whole table in XML form, atomically.
     void SaveToFile(const std::string& path) const;
     bool HoldsChanges() const { return changed_; }
+    // For files that change together: writes the records beside FileName when the open table
+    // holds changes (null when it holds none), to be committed with the others; then SavedStaged.
+    std::unique_ptr<StagedFile> StageSave() const;
+    // The file StageSave gave is in place: the table holds no changes.
+    void SavedStaged();
     // Makes the order the table shows (by its index; no master link) the order it keeps and writes
     // its records in, and writes it to `path` as SaveToFile does. A failed write leaves the table
     // exactly as it was, in its former order.
@@ -164,6 +193,18 @@ public:
     // cursor; for readers of a whole view, also from several threads once RecordCount has been
     // asked on this one. Valid until the table next changes, closes or its master moves.
     const std::vector<std::string>& ShownRecordValues(int i) const;
+
+    // --- the journal ---
+    // Tells `observer` (null: nobody) of every change from now on.
+    void SetObserver(RecordObserver* observer) { observer_ = observer; }
+    // The file the records equal now; not valid once they changed since it was read or written.
+    const FileIdentity& MatchedFile() const { return rowsFile_; }
+    // Replays journalled changes onto the open table, in the engine order the observer told them;
+    // the table then holds changes. RebuildAfterReplay once the last is applied.
+    void ReplayAdd(std::vector<std::string> values);
+    void ReplayReplace(size_t position, std::vector<std::string> values);
+    void ReplayRemove(size_t position);
+    void RebuildAfterReplay();
 
     // --- editing ---
     void Insert();
@@ -245,15 +286,11 @@ private:
     TClientDataSet* attachedMaster_ = nullptr;
     std::vector<TClientDataSet*> details_;
 
-    // Which file, exactly, the records equal while the table holds no changes.
-    struct FileIdentity {
-        std::string path;
-        unsigned long long device = 0, inode = 0, size = 0;
-        long long mtimeNs = 0;
-        bool valid = false;
-        bool operator==(const FileIdentity&) const = default;
-    };
-    static FileIdentity identify(const std::string& path);
+    static FileIdentity identify(const std::string& path) { return FileIdentity::Of(path); }
+    void matchedFile();
+    // Where `row` stands in the engine order.
+    size_t position(const Row* row) const;
+    RecordObserver* observer_ = nullptr;
     // The records of the file as last read or written, kept over a close so that reopening that
     // very file, unchanged, costs nothing.
     struct FileCache {

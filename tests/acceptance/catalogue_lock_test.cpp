@@ -62,7 +62,8 @@ struct Install : TempDir {
     }
 };
 
-const std::set<std::string> kCatalogue = {"AlboomList.xml", "Groop.xml", "Soong.xml", "strumbook"};
+// While the program runs, its journal of changes stands beside the files.
+const std::set<std::string> kRunning = {"AlboomList.xml", "Groop.xml", "Soong.xml", "Strumbook.journal", "strumbook"};
 
 } // namespace
 
@@ -84,7 +85,7 @@ TEST(CatalogueHeld, ASecondStartFromAnotherEnvironmentEndsAtOnceAndTouchesNothin
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_EQ(first->state(), QProcess::Running);
-    std::set<std::string> expected = kCatalogue;
+    std::set<std::string> expected = kRunning;
     expected.insert("Soong.xml.tmp-Ab12Cd");
     EXPECT_EQ(install.entries(), expected);
     EXPECT_EQ(TempDir::read(install.file("Groop.xml")), groups);
@@ -92,7 +93,7 @@ TEST(CatalogueHeld, ASecondStartFromAnotherEnvironmentEndsAtOnceAndTouchesNothin
     // Once the holder is gone the folder is free again, whatever the environment.
     stop(*first);
     auto third = install.start(shell);
-    EXPECT_TRUE(waitFor([&] { return install.entries() == kCatalogue; }, 10000))
+    EXPECT_TRUE(waitFor([&] { return install.entries() == kRunning; }, 10000))
         << "the new holder did not clear the leftover";
     EXPECT_EQ(third->state(), QProcess::Running);
     stop(*third);
@@ -139,7 +140,7 @@ TEST(CatalogueHeld, AStartRemovesOnlyTheLeftoversOfInterruptedSaves)
         TempDir::write(install.file(n), "keep");
     auto p = install.start(runtime);
     ASSERT_TRUE(waitFor([&] { return install.hasCatalogue(); }, 10000));
-    std::set<std::string> expected = kCatalogue;
+    std::set<std::string> expected = kRunning;
     expected.insert(others.begin(), others.end());
     EXPECT_TRUE(waitFor([&] { return install.entries() == expected; }, 5000));
     EXPECT_EQ(install.entries(), expected);

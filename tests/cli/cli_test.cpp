@@ -1,15 +1,24 @@
 #include "cli/cli.h"
 
 #include "common/catalogue_fixture.h"
+#include "common/file_size_limit.h"
 #include "common/temp_dir.h"
 #include "store/catalogue_lock.h"
+#include "store/catalogue_start.h"
+#include "store/journal.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <sstream>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -122,6 +131,107 @@ TEST_F(CliFixture, ImportRefusesACatalogueARunningProgramHolds)
     EXPECT_EQ(TempDir::read(catalogue.file(store::kSongsFile)), before);
     // Reading it stays possible.
     EXPECT_EQ(run({"search", catalogue.dir(), "кукушка"}).code, cli::kSuccess);
+}
+
+TEST_F(CliFixture, ASecondImportIsToldTheCatalogueIsBusyWithAnImport)
+{
+    const std::string file = put("a.txt", "текст\n");
+    store::CatalogueLock importing(catalogue.dir(), store::Holder::Import);
+    ASSERT_TRUE(importing.Held());
+    const Outcome o = run({"import", catalogue.dir(), file, "--group", "X"});
+    EXPECT_EQ(o.code, cli::kFailure);
+    EXPECT_EQ(o.err, "strumbook-cli: каталог «" + catalogue.dir()
+                         + "» занят: в него уже идёт импорт; дождитесь его конца и повторите.\n");
+}
+
+TEST_F(CliFixture, AnImportClearsWhatAnInterruptedSaveLeft)
+{
+    const std::string leftover = catalogue.file("Soong.xml.tmp-Ab12Cd");
+    TempDir::write(leftover, std::string(4096, 'x'));
+    const Outcome o = run({"import", catalogue.dir(), put("a.txt", "текст\n"), "--group", "X"});
+    EXPECT_EQ(o.code, cli::kSuccess) << o.err;
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+}
+
+TEST_F(CliFixture, AnImportTakesInWhatACrashedProgramJournalled)
+{
+    TempDir crashed;
+    {
+        store::Catalogue program;
+        program.AppDir = catalogue.dir();
+        ASSERT_FALSE(store::OpenForStart(program).failure);
+        program.ClientDataSet1.Insert();
+        program.ClientDataSet1.FieldByName("Groop").SetAsString(cp("ДДТ"));
+        program.ClientDataSet1.Post();
+        // The crash: the files as they are, the journal as it is.
+        for (const char* name : {store::kGroupsFile, store::kSongsFile, store::kAlbumsFile})
+            std::filesystem::create_hard_link(catalogue.file(name), crashed.file(name));
+        std::filesystem::copy_file(catalogue.file(store::kJournalFile), crashed.file(store::kJournalFile));
+    }
+    const Outcome o = run({"import", crashed.dir(), put("a.txt", "текст\n"), "--group", "Аквариум"});
+    EXPECT_EQ(o.code, cli::kSuccess) << o.err;
+    EXPECT_EQ(ReadRows(crashed.file(store::kGroupsFile)), (std::vector<std::string>{"КИНО", "ДДТ", "АКВАРИУМ"}));
+    EXPECT_FALSE(std::filesystem::exists(crashed.file(store::kJournalFile)));
+}
+
+TEST_F(CliFixture, EngineErrorsComeAfterARussianSentence)
+{
+    TempDir::write(catalogue.file(store::kSongsFile), "<not a catalogue>");
+    for (const char* command : {"search", "import"}) {
+        const Outcome o = command == std::string("search") ? run({"search", catalogue.dir(), "x"})
+                                                           : run({"import", catalogue.dir(), put("a.txt", "x"), "--group", "X"});
+        EXPECT_EQ(o.code, cli::kFailure);
+        EXPECT_TRUE(o.err.starts_with("strumbook-cli: Не удалось открыть каталог: ")) << o.err;
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    }
+}
+
+TEST_F(CliFixture, ControlCharactersOfCatalogueDataAreNeverPrintedRaw)
+{
+    WriteSongs(catalogue.file(store::kSongsFile),
+               {{"КИНО", "ПЕСНЯ\x1B]0;TITLE\x07\n", "А", "Рок", "1989", "Am\r\n"},
+                {"КИНО", "ПЕСНЯ\xC2\x98 ДВА\x7F", "А", "Рок", "1989", "Am\r\n"}});
+    const Outcome o = run({"search", catalogue.dir(), "песня"});
+    EXPECT_EQ(o.out, "КИНО - ПЕСНЯ\\u0098 ДВА\\x7F\n"
+                     "КИНО - ПЕСНЯ\\x1B]0;TITLE\\x07\\x0A\n");
+}
+
+TEST_F(CliFixture, ExportWritesEverySongItCanAndListsTheOthers)
+{
+    const std::string out = files.file("out");
+    std::filesystem::create_directories(out + "/ЗВЕЗДА.txt");
+    const Outcome o = run({"export", catalogue.dir(), "--group", "КИНО", "--format", "txt", "--out", out});
+    EXPECT_EQ(o.code, cli::kFailure);
+    EXPECT_EQ(o.out, "Записано файлов: 2 в папку «" + out + "».\n");
+    EXPECT_EQ(o.err, "Не записаны песни: 1.\nНе удалось создать файл \"" + out + "/ЗВЕЗДА.txt\".\n");
+    EXPECT_EQ(TempDir::read(out + "/КУКУШКА.txt"), "Песен ещё\r\n");
+
+    // A link given as the folder lands nowhere.
+    std::filesystem::create_directory_symlink(files.file("elsewhere"), files.file("link"));
+    std::filesystem::create_directory(files.file("elsewhere"));
+    const Outcome link = run({"export", catalogue.dir(), "--group", "КИНО", "--format", "txt", "--out", files.file("link")});
+    EXPECT_EQ(link.code, cli::kFailure);
+    EXPECT_EQ(link.err, "strumbook-cli: папка «" + files.file("link") + "» — символическая ссылка; укажите саму папку.\n");
+    EXPECT_TRUE(std::filesystem::is_empty(files.file("elsewhere")));
+}
+
+TEST_F(CliFixture, AnImportThatCannotWriteEveryFileChangesNone)
+{
+    // Past the limit the songs file fails after the groups file is written beside its name.
+    const std::string groups = TempDir::read(catalogue.file(store::kGroupsFile));
+    const std::string songsBefore = TempDir::read(catalogue.file(store::kSongsFile));
+    const std::string big = put("Большая.txt", std::string(200000, 'a') + "\n");
+    Outcome o;
+    {
+        FileSizeLimit limit(songsBefore.size() + 50000);
+        o = run({"import", catalogue.dir(), big, "--group", "Новая группа"});
+    }
+    EXPECT_EQ(o.code, cli::kFailure);
+    EXPECT_EQ(o.err, "strumbook-cli: Не удалось записать файл \"" + catalogue.file(store::kSongsFile)
+                         + "\". Каталог не изменён.\n");
+    EXPECT_EQ(TempDir::read(catalogue.file(store::kGroupsFile)), groups);
+    EXPECT_EQ(TempDir::read(catalogue.file(store::kSongsFile)), songsBefore);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(catalogue.dir()), {}), 3);
 }
 
 TEST_F(CliFixture, AFolderWithoutACatalogueFails)
@@ -370,6 +480,38 @@ TEST(CliProgram, ExitCodesOfTheProgramItself)
     EXPECT_EQ(status(""), 2);
     EXPECT_EQ(status("export /nonexistent --group X --format txt --out x"), 1);
     EXPECT_EQ(status("transpose 1 </dev/null"), 0);
+}
+
+TEST_F(CliFixture, TheProgramPastAFileSizeLimitFailsWithTheWritersMessage)
+{
+    const std::string songs = TempDir::read(catalogue.file(store::kSongsFile));
+    const std::string big = put("Большая.txt", std::string(200000, 'a') + "\n");
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{songs.size() + 50000, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        dup2(err[1], 2);
+        close(err[0]);
+        execl(STRUMBOOK_CLI, STRUMBOOK_CLI, "import", catalogue.dir().c_str(), big.c_str(), "--group", "X", nullptr);
+        _exit(127);
+    }
+    close(err[1]);
+    std::string said;
+    char buffer[4096];
+    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<size_t>(n));
+    close(err[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), cli::kFailure);
+    EXPECT_EQ(said, "strumbook-cli: Не удалось записать файл \"" + catalogue.file(store::kSongsFile)
+                        + "\". Каталог не изменён.\n");
+    EXPECT_EQ(TempDir::read(catalogue.file(store::kSongsFile)), songs);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(catalogue.dir()), {}), 3);
 }
 #endif
 

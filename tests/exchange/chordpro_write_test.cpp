@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -21,6 +23,25 @@ TEST(WriteChordPro, PutsTheHeaderAndEachChordAtItsSyllable)
               "{title: ГРУППА КРОВИ}\n{subtitle: КИНО}\n{artist: КИНО}\n{album: Группа крови}\n{year: 1988}\n"
               "{key: Am}\n"
               "[Am]Тёплое место, [C]но улицы ждут\n\n[Dm]Отпечатков\n");
+}
+
+// Time grows with the line, not with its square: half a million chords on one line.
+TEST(WriteChordPro, ALineOfVeryManyChordsTakesTimeInProportion)
+{
+    const auto timed = [](int chords) {
+        std::string line;
+        for (int i = 0; i < chords; ++i)
+            line += i % 2 ? "Am " : "C  ";
+        const auto start = std::chrono::steady_clock::now();
+        const std::string out = exchange::WriteChordPro("G", "T", "", "", line + "\r\nla\r\n");
+        EXPECT_EQ(std::count(out.begin(), out.end(), '['), chords);
+        const std::string head = "{title: T}\n{subtitle: G}\n{artist: G}\n{key: C}\n";
+        EXPECT_EQ(out.substr(0, head.size() + 23), head + "[C]la [Am]   [C]   [Am]");
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const double small = timed(50000);
+    const double large = timed(500000);
+    EXPECT_LT(large, 20 * small + 0.5) << small << " s for 50,000 chords, " << large << " s for 500,000";
 }
 
 TEST(WriteChordPro, LeavesOutTheDialogDefaults)

@@ -38,17 +38,71 @@ TEST(ExportSongs, OneFileASongNamedByTitleInTheChosenForm)
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 3);
 }
 
-TEST(ExportSongs, AFileThatCannotBeWrittenStopsTheExportNamingIt)
+TEST(ExportSongs, AFileThatCannotBeWrittenIsListedAndTheOthersAreWritten)
 {
     TempDir dir;
-    const std::string folder = dir.file("missing");
-    try {
-        exchange::ExportSongs(folder, {song("ЗВЕЗДА", "Am\r\n"), song("КУКУШКА", "C\r\n")}, exchange::SongFormat::Text);
-        FAIL() << "written";
-    } catch (const store::FileWriteError& e) {
-        EXPECT_EQ(e.UserText(), "Не удалось создать файл \"" + folder + "/ЗВЕЗДА.txt\".");
+    fs::create_directory(dir.file("ЗВЕЗДА.txt")); // a folder where the first file would go
+    const std::vector<std::string> failed = exchange::ExportSongs(
+        dir.dir(), {song("ЗВЕЗДА", "Am\r\n"), song("КУКУШКА", "C\r\n")}, exchange::SongFormat::Text);
+    EXPECT_EQ(failed, std::vector<std::string>{"Не удалось создать файл \"" + dir.dir() + "ЗВЕЗДА.txt\"."});
+    EXPECT_EQ(exchange::ExportFailuresText(failed),
+              "Не записаны песни: 1.\nНе удалось создать файл \"" + dir.dir() + "ЗВЕЗДА.txt\".");
+    EXPECT_EQ(TempDir::read(dir.file("КУКУШКА.txt")), "C\r\n");
+}
+
+TEST(ExportSongs, LongTitlesAreCutToTheLongestFileNameAtACharacterBoundary)
+{
+    TempDir dir;
+    // 100 characters of three UTF-8 bytes each; the two "—" titles differ only past the cut.
+    std::string dashes, dots, signs;
+    for (int i = 0; i < 100; ++i) {
+        dashes += "—";
+        dots += "…";
+        signs += "№";
     }
-    EXPECT_FALSE(fs::exists(folder));
+    const std::vector<song::Song> songs = {song(dashes, "1\r\n"), song(dashes.substr(0, 297) + "А", "2\r\n"),
+                                           song(dots, "3\r\n"), song(signs, "4\r\n"), song("ЗВЕЗДА", "5\r\n")};
+    EXPECT_TRUE(exchange::ExportSongs(dir.dir(), songs, exchange::SongFormat::Text).empty());
+    std::string cut;
+    for (int i = 0; i < 83; ++i) // 83 × 3 + ".txt" = 253 bytes; one more would pass 255
+        cut += "—";
+    std::string cutShorter;
+    for (int i = 0; i < 82; ++i) // room for " (2).txt"
+        cutShorter += "—";
+    EXPECT_EQ(TempDir::read(dir.file(cut + ".txt")), "1\r\n");
+    EXPECT_EQ(TempDir::read(dir.file(cutShorter + " (2).txt")), "2\r\n");
+    EXPECT_EQ(TempDir::read(dir.file("ЗВЕЗДА.txt")), "5\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.dir()), {}), 5);
+}
+
+TEST(ExportSongs, ALinkAtANameIsReplacedAndItsTargetLeftAlone)
+{
+    TempDir dir, elsewhere;
+    const std::string victim = elsewhere.file("victim.txt");
+    TempDir::write(victim, "чужой файл");
+    fs::create_symlink(victim, dir.file("ЯБЛОКО.txt"));
+    fs::create_symlink(victim, dir.file("one.cho"));
+
+    EXPECT_TRUE(exchange::ExportSongs(dir.dir(), {song("ЯБЛОКО", "Am\r\n")}, exchange::SongFormat::Text).empty());
+    exchange::ExportSong(dir.file("one.cho"), song("ЯБЛОКО", "Am\r\n"), exchange::SongFormat::ChordPro);
+    EXPECT_EQ(TempDir::read(victim), "чужой файл");
+    for (const char* name : {"ЯБЛОКО.txt", "one.cho"}) {
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.file(name)))) << name;
+        EXPECT_TRUE(TempDir::read(dir.file(name)).starts_with(std::string(name) == "one.cho" ? "{title" : "Am")) << name;
+    }
+
+    // A folder that is a link, or missing, or a file, takes no file at all.
+    fs::create_directory_symlink(elsewhere.dir(), dir.file("link"));
+    TempDir::write(dir.file("file"), "x");
+    for (const char* name : {"link", "missing", "file"}) {
+        try {
+            exchange::ExportSongs(dir.file(name), {song("КУКУШКА", "C\r\n")}, exchange::SongFormat::Text);
+            ADD_FAILURE() << name << " written";
+        } catch (const store::FileWriteError& e) {
+            EXPECT_EQ(e.UserText(), "Не удалось записать файлы в папку \"" + dir.file(name) + "\": это не папка.");
+        }
+    }
+    EXPECT_FALSE(fs::exists(elsewhere.file("КУКУШКА.txt")));
 }
 
 // The text as it comes (UTF-8), moved two semitones up, and what comes back.

@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -232,6 +238,52 @@ TEST_F(ImportFixture, TheReportNamesDroppedDirectivesAndAKeyTheChordsDisagreeWit
               "Импортировано: 2 из 2. пропущено совпадений 0.\n\n"
               "Пропущены директивы ChordPro: capo, tempo.\n\n"
               "Тональность, указанная в файле, не совпадает с аккордами:\na.cho: указана C, по аккордам Am");
+}
+
+TEST_F(ImportFixture, OnlyRegularFilesAreReadAndAFolderFollowsNoLinkOutOfIt)
+{
+    const std::string pipe = in.dir.file("pipe.txt");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_directory(in.dir.file("outside"));
+    const std::string outside = in.put("outside/passwd", "root:x:0:0:root:/root:/bin/bash\n");
+    std::filesystem::create_directory(in.dir.file("folder"));
+    std::filesystem::create_symlink(outside, in.dir.file("folder/passwd.txt"));
+    in.put("folder/own.txt", "своя песня");
+    ImportOptions options;
+    options.group = cp("кино");
+
+    auto running = std::async(std::launch::async, [&] { return import({pipe, in.dir.file("folder")}, options); });
+    if (running.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        // A writer's open and close lets a reader waiting on the pipe go.
+        close(open(pipe.c_str(), O_WRONLY | O_NONBLOCK));
+        FAIL() << "the import waited on a named pipe";
+    }
+    const ImportReport r = running.get();
+    EXPECT_EQ(exchange::ImportReportText(r), "Импортировано: 1 из 2. пропущено совпадений 0.\n\n"
+                                             "Не импортированы:\npipe.txt: не обычный файл");
+    cat.closeTables();
+    EXPECT_EQ(cat.songs().back(), "КИНО|OWN|Неизвестный альбом|Неизвестно|0000|своя песня\r\n");
+}
+
+TEST_F(ImportFixture, ControlCharactersOfAFileNameMakeNoPartOfTheTitle)
+{
+    const struct {
+        const char* name;
+        const char* title;
+    } cases[] = {
+        {"\x1B]0;pwned\x07Звезда.txt", "]0;PWNEDЗВЕЗДА"},
+        {"a\x01" "b.txt", "AB"},
+        {"Группа\nкрови.txt", "ГРУППАКРОВИ"},
+        {"\x7F\tКукушка\x1F.txt", "КУКУШКА"},
+    };
+    for (const auto& c : cases) {
+        Files files;
+        const std::string file = files.put(c.name, "Am\n");
+        exchange::Refusal refusal;
+        const std::optional<exchange::SongFile> read = exchange::ReadSongFile(file, refusal);
+        ASSERT_TRUE(read) << c.name;
+        EXPECT_EQ(utf8(read->song.title), c.title);
+    }
 }
 
 TEST(ReadSongFile, AFolderIsUnreadable)

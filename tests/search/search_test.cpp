@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,23 @@ TEST(Find, FindsAWordAtEveryOffsetOfALongText)
             }
         }
     }
+}
+
+// A word said many times is one word: the answer is the same, and as quick.
+TEST(Find, ARepeatedWordCountsOnce)
+{
+    std::vector<Song> songs;
+    for (int i = 0; i < 1000; ++i)
+        songs.push_back({"ГРУППА " + std::to_string(i), "ПЕСНЯ " + std::to_string(i), "Ветер в поле\nля ля ля\n"});
+    const Catalogue c(songs);
+    std::string query;
+    for (int i = 0; i < 5000; ++i)
+        query += "ветер ";
+    const auto start = std::chrono::steady_clock::now();
+    const Texts found = c.find(query);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(found, c.find("ветер"));
+    EXPECT_EQ(found.size(), 1000u);
 }
 
 TEST(Find, StopsWhenCancelled)

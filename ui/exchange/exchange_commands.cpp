@@ -158,12 +158,16 @@ void exportGroupFiles(TForm1& form1, const QString& caption, exchange::SongForma
     if (!folder)
         return;
     const std::vector<song::Song> songs = currentGroupSongs(form1);
-    if (!WriteShowingFailure(form1.prompts(), &form1,
-                             [&] { exchange::ExportSongs(ToFileName(*folder), songs, format); }))
+    std::vector<std::string> failed;
+    if (!WriteShowingFailure(form1.prompts(), &form1, [&] {
+            failed = exchange::ExportSongs(ToFileName(*folder), songs, format);
+        }))
         return;
     form1.prompts().Information(&form1, QStringLiteral("Записано файлов: %1 в папку «%2».")
-                                            .arg(songs.size())
+                                            .arg(songs.size() - failed.size())
                                             .arg(QDir::toNativeSeparators(*folder)));
+    if (!failed.empty())
+        form1.prompts().Error(&form1, QString::fromStdString(exchange::ExportFailuresText(failed)));
 }
 
 } // namespace

@@ -242,7 +242,10 @@ void TForm1::FormCreate()
 void TForm1::FormDestroy()
 {
     waitForLoading();
-    RunShowingEngineErrors(prompts_, nullptr, [this] { CloseTables(); });
+    RunShowingEngineErrors(prompts_, nullptr, [this] {
+        CloseTables();
+        EndJournal(); // a clean end: the files hold every change
+    });
 }
 
 void TForm1::guarded(const std::function<void()>& handler)
