@@ -120,6 +120,7 @@ void TForm1::buildWindow()
     menu1->addSeparator()->setObjectName(QStringLiteral("N15"));
     N8 = item(menu1, "N8", QStringLiteral("Выход"), QKeySequence(Qt::CTRL | Qt::Key_Q),
               Pictures::icon(Pictures::Tool::Exit), &TForm1::N8Click);
+    addGroupItems(menu1);
     QMenu* menu11 = menuBar()->addMenu(QStringLiteral("Обновление"));
     menu11->setObjectName(QStringLiteral("N11"));
     N12 = item(menu11, "N12", QStringLiteral("Установить обновление из файла"), {}, {}, &TForm1::N12Click);
@@ -350,6 +351,10 @@ void TForm1::setSongLevel(bool songLevel)
         }
     }
     ToolButton8->setEnabled(songLevel);
+    NRenameGroup->setEnabled(!songLevel);
+    NDeleteGroup->setEnabled(!songLevel);
+    NMergeGroups->setEnabled(!songLevel);
+    NMoveSong->setEnabled(songLevel);
 }
 
 void TForm1::ListBox1Click()

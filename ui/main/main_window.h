@@ -14,11 +14,15 @@
 namespace store {
 struct StartResult;
 }
+namespace edit {
+struct RenameResult;
+}
 
 class QAction;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QMenu;
 class QToolBar;
 class QToolButton;
 class TXPLabel;
@@ -36,6 +40,7 @@ class TForm6;
 class TForm7;
 class TForm8;
 class TSearchForm;
+class TRenameGroupForm;
 
 inline const QString kMainCaption = QStringLiteral("Strumbook 1.4 Final");
 inline const char* const kNoGroup = "no";
@@ -138,6 +143,21 @@ public:
     // with `openText` also opens its text window as a double click on it does.
     void ShowFoundSong(const std::string& group, const std::string& title, bool openText);
 
+    // Mending what was typed wrong, after the other items of "Действие": at the group level
+    // rename (F2), delete (Shift+Del) and merge the selected group; at the song level move the
+    // selected song to another group.
+    QAction* NRenameGroup = nullptr;
+    QAction* NDeleteGroup = nullptr;
+    QAction* NMergeGroups = nullptr;
+    QAction* NMoveSong = nullptr;
+    TRenameGroupForm* FormRenameGroup = nullptr; // made at its first use
+    void NRenameGroupClick();
+    void NDeleteGroupClick();
+    void NMergeGroupsClick();
+    void NMoveSongClick();
+    // The list after a rename: every group, the renamed one selected.
+    void GroupRenamed(const edit::RenameResult& result);
+
     void ListBox1Click();
     void ListBox1DblClick();
     void ListBox1KeyPress(int character);
@@ -151,6 +171,9 @@ private:
     void FormCreate();
     void buildWindow();
     void setSongLevel(bool songLevel);
+    void addGroupItems(QMenu* menu);
+    // The group list refilled with `group` selected.
+    void showGroupSelected(const std::string& group);
     // Runs a handler, showing an engine error in an error box instead of letting it escape.
     void guarded(const std::function<void()>& handler);
 
