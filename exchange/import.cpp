@@ -4,11 +4,11 @@
 #include "exchange/text_decode.h"
 #include "maintenance/update_installer.h"
 #include "song/codepage.h"
+#include "song/cp1251_fit.h"
 #include "song/lines.h"
 #include "song/record.h"
 #include "store/catalogue.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -105,6 +105,8 @@ std::optional<SongFile> ReadSongFile(const std::string& path, Refusal& refusal)
     SongFile file;
     file.path = path;
     file.replaced = decoded.replaced;
+    file.lacking = decoded.lacking;
+    file.lookAlikes = decoded.lookAlikes;
     song::Song& song = file.song;
     std::string title;
     if (song::IsChordProName(path)) {
@@ -159,6 +161,16 @@ ImportReport ImportFiles(store::Catalogue& catalogue, const std::vector<std::str
             fallback = song::CutToWidth(song::UpperText(*asked), song::kGroupField);
     }
 
+    song::Cp1251Fit all;
+    for (const SongFile& file : songs)
+        song::AddLacking(all, {{}, file.lacking, file.lookAlikes});
+    report.lacking = all.lacking;
+    report.lookAlikes = all.lookAlikes;
+    if (!report.lacking.empty() && options.askReplace && !options.askReplace(report.lacking, report.lookAlikes)) {
+        report.declined = true;
+        return report;
+    }
+
     maint::SongInstaller installer(catalogue, options.progress);
     options.progress.max(1, static_cast<int>(songs.size()));
     int handled = 0;
@@ -202,7 +214,15 @@ std::string ImportNotesText(const ImportReport& report)
 {
     std::string text;
     if (!report.replacedIn.empty()) {
-        text += "Символы, которых нет в кодировке 1251, заменены на \"?\":";
+        auto joined = [](const std::vector<std::string>& parts) {
+            std::string s;
+            for (const std::string& p : parts)
+                s += (s.empty() ? "" : ", ") + p;
+            return s;
+        };
+        text += report.lacking.empty() ? std::string("Символы, которых нет в кодировке 1251, заменены на \"?\":")
+                                       : "Символы «" + joined(report.lacking) + "», которых нет в кодировке 1251, "
+                                             "заменены похожими (" + joined(report.lookAlikes) + "):";
         for (const std::string& path : report.replacedIn)
             text += "\n" + baseName(path);
     }

@@ -100,4 +100,14 @@ Cp1251Fit FitToCp1251(std::string_view utf8)
     return fit;
 }
 
+void AddLacking(Cp1251Fit& into, const Cp1251Fit& more)
+{
+    for (size_t i = 0; i < more.lacking.size(); ++i) {
+        if (std::find(into.lacking.begin(), into.lacking.end(), more.lacking[i]) != into.lacking.end())
+            continue;
+        into.lacking.push_back(more.lacking[i]);
+        into.lookAlikes.push_back(more.lookAlikes[i]);
+    }
+}
+
 } // namespace song

@@ -21,4 +21,8 @@ struct Cp1251Fit {
 // zero-width characters are left out.
 Cp1251Fit FitToCp1251(std::string_view utf8);
 
+// Adds each character of `more` (with its look-alike) that `into` does not name yet, so several
+// texts are asked about once.
+void AddLacking(Cp1251Fit& into, const Cp1251Fit& more);
+
 } // namespace song

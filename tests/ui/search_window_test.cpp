@@ -74,7 +74,9 @@ TEST_F(SearchWindow, FindComesAfterDeleteInTheActionMenuOnCtrlF)
     for (const QAction* a : menu->actions())
         items << (a->isSeparator() ? QStringLiteral("-") : a->text() + QLatin1Char('|') + a->shortcut().toString());
     EXPECT_EQ(items, (QStringList{"Назад|Esc", "-", "Новая Запись|Ctrl+N", "Править|Ctrl+E", "Удалить|Ctrl+D",
-                                  "Найти...|Ctrl+F", "-", "Реиндексация базы|", "-", "Выход|Ctrl+Q"}));
+                                  "Найти...|Ctrl+F", "-", "Реиндексация базы|", "-", "Выход|Ctrl+Q", "-",
+                                  "Переименовать группу...|F2", "Удалить группу...|Shift+Del", "Объединить группы...|",
+                                  "Перенести в группу...|"}));
 }
 
 TEST_F(SearchWindow, TypingAndEnterTakeTheMainWindowIntoTheGroupWithTheSongSelected)

@@ -17,4 +17,9 @@ class Prompts;
 // none, one question names them with their look-alikes. Nothing when the user goes back to editing.
 std::optional<std::vector<std::string>> FitForStoring(Prompts& prompts, QWidget* parent, const QStringList& texts);
 
+// Asks whether characters the code page lacks (UTF-8, each once) may be stored as their
+// look-alikes; false when the user goes back.
+bool AskToReplace(Prompts& prompts, QWidget* parent, const std::vector<std::string>& lacking,
+                  const std::vector<std::string>& lookAlikes);
+
 } // namespace ui
