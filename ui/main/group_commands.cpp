@@ -63,32 +63,36 @@ void TForm1::GroupRenamed(const edit::RenameResult& result)
     showGroupSelected(result.to);
 }
 
-void TForm1::NRenameGroupClick()
+std::optional<QString> TForm1::commandGroup(const QAction* item)
 {
-    if (!NRenameGroup->isEnabled() || CurrentGroup != kNoGroup)
-        return;
+    if (!item->isEnabled() || CurrentGroup != kNoGroup)
+        return std::nullopt;
     const int index = ListBox1->ItemIndex();
     if (index < 0) {
         prompts().Warning(this, kChooseGroup);
-        return;
+        return std::nullopt;
     }
+    return ListBox1->Item(index);
+}
+
+void TForm1::NRenameGroupClick()
+{
+    const std::optional<QString> name = commandGroup(NRenameGroup);
+    if (!name)
+        return;
     if (!FormRenameGroup)
         FormRenameGroup = new TRenameGroupForm(*this, this);
-    FormRenameGroup->Group = FromQ(ListBox1->Item(index));
-    FormRenameGroup->XPEdit1->setText(ListBox1->Item(index));
+    FormRenameGroup->Group = FromQ(*name);
+    FormRenameGroup->XPEdit1->setText(*name);
     FormRenameGroup->exec();
 }
 
 void TForm1::NDeleteGroupClick()
 {
-    if (!NDeleteGroup->isEnabled() || CurrentGroup != kNoGroup)
+    const std::optional<QString> chosen = commandGroup(NDeleteGroup);
+    if (!chosen)
         return;
-    const int index = ListBox1->ItemIndex();
-    if (index < 0) {
-        prompts().Warning(this, kChooseGroup);
-        return;
-    }
-    const QString name = ListBox1->Item(index);
+    const QString& name = *chosen;
     const edit::GroupSize size = edit::CountGroup(*this, FromQ(name));
     const QString question = QStringLiteral("Удалить группу «%1» и её песни (%2) и альбомы (%3)?")
                                  .arg(name)
@@ -103,14 +107,10 @@ void TForm1::NDeleteGroupClick()
 
 void TForm1::NMergeGroupsClick()
 {
-    if (!NMergeGroups->isEnabled() || CurrentGroup != kNoGroup)
+    const std::optional<QString> chosen = commandGroup(NMergeGroups);
+    if (!chosen)
         return;
-    const int index = ListBox1->ItemIndex();
-    if (index < 0) {
-        prompts().Warning(this, kChooseGroup);
-        return;
-    }
-    const QString name = ListBox1->Item(index);
+    const QString& name = *chosen;
     const QStringList targets = otherGroups(ClientDataSet1, FromQ(name));
     if (targets.isEmpty())
         return;

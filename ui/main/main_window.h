@@ -7,6 +7,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <memory>
 #include <thread>
@@ -172,6 +173,9 @@ private:
     void buildWindow();
     void setSongLevel(bool songLevel);
     void addGroupItems(QMenu* menu);
+    // The group a group-level command works on: the selected one; nothing, after asking the user
+    // to choose one, when none is selected or the command does not apply.
+    std::optional<QString> commandGroup(const QAction* item);
     // The group list refilled with `group` selected.
     void showGroupSelected(const std::string& group);
     // Runs a handler, showing an engine error in an error box instead of letting it escape.
