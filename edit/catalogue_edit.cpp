@@ -4,7 +4,7 @@
 #include "song/record.h"
 
 #include <array>
-#include <map>
+#include <unordered_map>
 #include <optional>
 #include <set>
 
@@ -129,14 +129,9 @@ DeleteResult DeleteGroup(store::Catalogue& c, const std::string& group)
         return r;
     }
     AllRecords all(c);
-    eachOfGroup(c.ClientDataSet2, group, [&] {
-        r.titles.push_back(value(c.ClientDataSet2, "Soong"));
-        c.ClientDataSet2.Delete();
-    });
-    eachOfGroup(c.ClientDataSet3, group, [&] {
-        ++r.albums;
-        c.ClientDataSet3.Delete();
-    });
+    eachOfGroup(c.ClientDataSet2, group, [&] { r.titles.push_back(value(c.ClientDataSet2, "Soong")); });
+    c.ClientDataSet2.DeleteWhere("Groop", group);
+    r.albums = c.ClientDataSet3.DeleteWhere("Groop", group);
     findGroup(c, group);
     c.ClientDataSet1.Delete();
     c.ClientDataSet1.First();
@@ -160,9 +155,10 @@ MergeResult MergeGroups(store::Catalogue& c, const std::string& group, const std
     TClientDataSet& albums = c.ClientDataSet3;
     const store::SongFields fields(songs);
 
-    // The target's titles with their texts in table order, as the installer's scan meets them.
-    std::map<std::string, std::vector<std::string>> texts;
-    eachOfGroup(songs, into, [&] { texts[value(songs, "Soong")].push_back(value(songs, "Text")); });
+    // The target's titles with their texts in table order, as the installer's scan meets them. The
+    // texts stay where the engine keeps them: only records of `group` are deleted below.
+    std::unordered_map<std::string, std::vector<const std::string*>> texts;
+    eachOfGroup(songs, into, [&] { texts[value(songs, "Soong")].push_back(&value(songs, "Text")); });
     std::set<std::string> targetAlbums;
     eachOfGroup(albums, into, [&] { targetAlbums.insert(value(albums, "Alboom")); });
 
@@ -178,8 +174,8 @@ MergeResult MergeGroups(store::Catalogue& c, const std::string& group, const std
             auto it = texts.find(s.title + suffix);
             if (it == texts.end())
                 break;
-            for (const std::string& text : it->second) {
-                if (text == s.text) {
+            for (const std::string* text : it->second) {
+                if (*text == s.text) {
                     duplicate = true;
                 } else {
                     suffix = " VER." + std::to_string(n++);
@@ -200,7 +196,7 @@ MergeResult MergeGroups(store::Catalogue& c, const std::string& group, const std
         fields.Write(songs, s);
         songs.Post();
         const std::string stored = value(songs, "Soong");
-        texts[stored].push_back(s.text);
+        texts[stored].push_back(&value(songs, "Text"));
         r.moved.push_back({title, stored});
     });
     eachOfGroup(albums, group, [&] {
