@@ -9,6 +9,8 @@
 #include "store/catalogue.h"
 #include "store/catalogue_lock.h"
 #include "song/codepage.h"
+#include "song/cp1251_fit.h"
+#include "edit/catalogue_edit.h"
 #include "song/record.h"
 #include "store/datapacket.h"
 #include "store/journal.h"
@@ -26,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -197,6 +200,22 @@ void saveCatalogue(store::Catalogue& cat)
     }
 }
 
+// The folder held for a command that writes: refused while the program or another writer has it.
+// What an interrupted save left is cleared, as the program's start does: nobody else writes here now.
+std::unique_ptr<store::CatalogueLock> lockCatalogue(const std::string& named, const std::string& dir)
+{
+    auto lock = std::make_unique<store::CatalogueLock>(dir, store::Holder::Import);
+    if (lock->State() == store::FolderHold::HeldByOther) {
+        if (store::CatalogueHolder(dir) == store::Holder::Import)
+            throw Failure{"каталог " + quoted(named) + " занят: в него уже идёт импорт; дождитесь его конца и повторите."};
+        throw Failure{"каталог " + quoted(named) + " открыт программой Strumbook; закройте её и повторите."};
+    }
+    if (!lock->Held())
+        throw Failure{"не удаётся захватить каталог " + quoted(named) + ": " + lock->Error()};
+    store::RemoveLeftoverTemporaries(*lock);
+    return lock;
+}
+
 std::string fromUtf8(const std::string& s) { return song::Utf8ToCp1251(s); }
 std::string toUtf8(const std::string& s) { return song::Cp1251ToUtf8(s); }
 
@@ -214,17 +233,7 @@ int import(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (a.positional.empty())
         throw WrongUse{"import: нужен хотя бы один ФАЙЛ или ПАПКА"};
     const std::string dir = catalogueFolder(named);
-    store::CatalogueLock lock(dir, store::Holder::Import);
-    if (lock.State() == store::FolderHold::HeldByOther) {
-        if (store::CatalogueHolder(dir) == store::Holder::Import)
-            throw Failure{"каталог " + quoted(named) + " занят: в него уже идёт импорт; дождитесь его конца и повторите."};
-        throw Failure{"каталог " + quoted(named) + " открыт программой Strumbook; закройте её и повторите."};
-    }
-    if (!lock.Held())
-        throw Failure{"не удаётся захватить каталог " + quoted(named) + ": " + lock.Error()};
-    // What an interrupted save left, as the program's start clears it: nobody else writes here now.
-    store::RemoveLeftoverTemporaries(lock);
-
+    const std::unique_ptr<store::CatalogueLock> lock = lockCatalogue(named, dir);
     std::unique_ptr<store::Catalogue> cat = openCatalogue(dir);
     // Changes a crashed program journalled go in first, as its next start would put them.
     store::ReplayJournal(*cat);
@@ -458,6 +467,129 @@ int transpose(const std::vector<std::string>& args, std::istream& in, std::ostre
     return kSuccess;
 }
 
+// Names of every group of the catalogue, as stored.
+std::vector<std::string> groupNames(store::Catalogue& cat)
+{
+    std::vector<std::string> names;
+    store::TClientDataSet& g = cat.ClientDataSet1;
+    for (g.First(); !g.Eof(); g.Next())
+        names.push_back(g.FieldByName("Groop").AsString());
+    return names;
+}
+
+// The catalogue's group of that name, as stored or as the dialogs store it.
+std::string storedGroup(store::Catalogue& cat, const std::string& typed)
+{
+    const std::optional<std::string> stored = findName(groupNames(cat), fromUtf8(typed));
+    if (!stored)
+        throw Failure{"в каталоге нет группы " + quoted(typed) + "."};
+    return *stored;
+}
+
+// A catalogue named by the first of `count` + 1 positional arguments, else the program's own.
+std::string catalogueFor(std::vector<std::string>& positional, size_t count, const std::string& usage)
+{
+    if (positional.size() == count + 1)
+        return takeCatalogue(positional, [](const std::string&) { return true; });
+    if (positional.size() != count)
+        throw WrongUse{usage};
+    return programFolder();
+}
+
+// Runs one change over the locked catalogue and saves it; `change` returns the line to print.
+int changeCatalogue(const std::string& named, std::ostream& out,
+                    const std::function<std::string(store::Catalogue&)>& change)
+{
+    const std::string dir = catalogueFolder(named);
+    const std::unique_ptr<store::CatalogueLock> lock = lockCatalogue(named, dir);
+    std::unique_ptr<store::Catalogue> cat = openCatalogue(dir);
+    const std::string done = change(*cat);
+    saveCatalogue(*cat);
+    out << done << '\n';
+    return kSuccess;
+}
+
+std::string n(int value) { return std::to_string(value); }
+
+int groupCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    Arguments a = parse(args, 2, {});
+    const std::string verb = args.size() > 1 ? args[1] : "";
+    if (verb == "rename") {
+        const std::string named = catalogueFor(a.positional, 2, "group rename: нужны ГРУППА и НОВОЕ_НАЗВАНИЕ");
+        return changeCatalogue(named, out, [&](store::Catalogue& cat) {
+            const std::string group = storedGroup(cat, a.positional[0]);
+            const song::Cp1251Fit fit = song::FitToCp1251(a.positional[1]);
+            if (!fit.lacking.empty()) {
+                std::string lacking, lookAlikes;
+                for (size_t i = 0; i < fit.lacking.size(); ++i) {
+                    lacking += (i ? ", " : "") + fit.lacking[i];
+                    lookAlikes += (i ? ", " : "") + fit.lookAlikes[i];
+                }
+                err << "Символы «" << lacking << "» заменены похожими (" << lookAlikes << ").\n";
+            }
+            const edit::RenameResult r = edit::RenameGroup(cat, group, fit.bytes);
+            if (r.refusal == edit::Refusal::EmptyName)
+                throw Failure{"пустое название группы."};
+            if (r.refusal == edit::Refusal::NameTaken)
+                throw Failure{"группа " + quoted(toUtf8(r.to)) + " уже есть."};
+            return "Группа " + quoted(toUtf8(group)) + " переименована в " + quoted(toUtf8(r.to)) + ": песен " +
+                   n(r.songs) + ", альбомов " + n(r.albums) + ".";
+        });
+    }
+    if (verb == "delete") {
+        const std::string named = catalogueFor(a.positional, 1, "group delete: нужна ГРУППА");
+        return changeCatalogue(named, out, [&](store::Catalogue& cat) {
+            const edit::DeleteResult r = edit::DeleteGroup(cat, storedGroup(cat, a.positional[0]));
+            return "Удалена группа " + quoted(toUtf8(r.group)) + ": песен " + n(static_cast<int>(r.titles.size())) +
+                   ", альбомов " + n(r.albums) + ".";
+        });
+    }
+    if (verb == "merge") {
+        const std::string named = catalogueFor(a.positional, 2, "group merge: нужны ГРУППА и В_ГРУППУ");
+        return changeCatalogue(named, out, [&](store::Catalogue& cat) {
+            const std::string group = storedGroup(cat, a.positional[0]);
+            const std::string into = storedGroup(cat, a.positional[1]);
+            const edit::MergeResult r = edit::MergeGroups(cat, group, into);
+            if (r.refusal == edit::Refusal::SameGroup)
+                throw Failure{"группу нельзя объединить саму с собой."};
+            int renamed = 0;
+            for (const edit::MovedTitle& m : r.moved)
+                renamed += m.from != m.to;
+            return "Группа " + quoted(toUtf8(group)) + " объединена с " + quoted(toUtf8(into)) + ": перенесено песен " +
+                   n(static_cast<int>(r.moved.size())) + " (с суффиксом версии " + n(renamed) +
+                   "), пропущено совпадений " + n(static_cast<int>(r.dropped.size())) + ", перенесено альбомов " +
+                   n(r.albumsMoved) + ".";
+        });
+    }
+    throw WrongUse{"group: нужна команда rename, delete или merge"};
+}
+
+int songCommand(const std::vector<std::string>& args, std::ostream& out)
+{
+    Arguments a = parse(args, 2, {});
+    if (args.size() < 2 || args[1] != "move")
+        throw WrongUse{"song: нужна команда move"};
+    const std::string named = catalogueFor(a.positional, 3, "song move: нужны ГРУППА, НАЗВАНИЕ и В_ГРУППУ");
+    return changeCatalogue(named, out, [&](store::Catalogue& cat) {
+        const std::string group = storedGroup(cat, a.positional[0]);
+        const std::string into = storedGroup(cat, a.positional[2]);
+        std::vector<std::string> titles;
+        for (const song::Song& s : exchange::GroupSongs(cat.ClientDataSet2, group))
+            titles.push_back(s.title);
+        const std::optional<std::string> title = findName(titles, fromUtf8(a.positional[1]));
+        if (!title)
+            throw Failure{"в группе " + quoted(toUtf8(group)) + " нет песни " + quoted(std::as_const(a.positional[1])) + "."};
+        const edit::MoveResult r = edit::MoveSong(cat, group, *title, into);
+        if (r.refusal == edit::Refusal::TitleTaken)
+            throw Failure{"в группе " + quoted(toUtf8(into)) + " уже есть песня " + quoted(toUtf8(*title)) + "."};
+        if (r.refusal == edit::Refusal::SameGroup)
+            throw Failure{"песня уже в группе " + quoted(toUtf8(into)) + "."};
+        return "Песня " + quoted(toUtf8(*title)) + " перенесена из " + quoted(toUtf8(group)) + " в " +
+               quoted(toUtf8(into)) + ".";
+    });
+}
+
 } // namespace
 
 std::string UsageText()
@@ -468,12 +600,17 @@ std::string UsageText()
            "                       --out ПУТЬ [--diagrams yes|no]\n"
            "  strumbook-cli search [КАТАЛОГ] СЛОВА...\n"
            "  strumbook-cli transpose ШАГИ\n"
+           "  strumbook-cli group rename [КАТАЛОГ] ГРУППА НОВОЕ_НАЗВАНИЕ\n"
+           "  strumbook-cli group delete [КАТАЛОГ] ГРУППА\n"
+           "  strumbook-cli group merge [КАТАЛОГ] ГРУППА В_ГРУППУ\n"
+           "  strumbook-cli song move [КАТАЛОГ] ГРУППА НАЗВАНИЕ В_ГРУППУ\n"
            "  strumbook-cli init ПАПКА\n"
            "  strumbook-cli --help\n"
            "\n"
            "КАТАЛОГ — папка с файлами каталога Groop.xml, Soong.xml и AlboomList.xml. Без него команда\n"
            "работает с каталогом программы: в папке $STRUMBOOK_HOME, а если она не задана, в ~/Strumbook.\n"
            "Первый аргумент search — КАТАЛОГ, если это папка, а import — если в этой папке есть файл каталога.\n"
+           "Команды group и song берут первый аргумент за КАТАЛОГ, если аргументов на один больше нужного.\n"
            "\n"
            "import     добавляет песни из текстовых файлов (.txt), файлов ChordPro (.cho, .chopro, .crd, .pro),\n"
            "           OpenLyrics и OpenSong (узнаются по содержимому), из папки — все такие файлы в ней, без\n"
@@ -489,6 +626,11 @@ std::string UsageText()
            "           код выхода 1.\n"
            "transpose  переносит аккорды текста со стандартного ввода на ШАГИ полутонов (например, 2 или -3)\n"
            "           и пишет текст в стандартный вывод; кодировка UTF-8.\n"
+           "group      переименовывает группу (новое название — заглавными буквами), удаляет её вместе с песнями\n"
+           "           и альбомами или переносит её песни и альбомы в другую группу и удаляет опустевшую; занятое\n"
+           "           там название песни получает суффикс \" VER.n\", совпадающая песня пропускается.\n"
+           "song move  переносит песню в другую группу; занятое там название не допускается.\n"
+           "           Эти команды, как и import, не изменяют каталог, открытый программой Strumbook.\n"
            "init       создаёт пустой каталог в ПАПКЕ (папка создаётся, если её нет).\n"
            "\n"
            "Коды выхода: 0 — успех, 1 — ошибка (причина в стандартном потоке ошибок), 2 — неверный вызов.\n";
@@ -517,6 +659,10 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
             return transpose(args, in, out);
         if (command == "init")
             return init(args, out);
+        if (command == "group")
+            return groupCommand(args, out, err);
+        if (command == "song")
+            return songCommand(args, out);
         throw WrongUse{"неизвестная команда " + command};
     } catch (const WrongUse& e) {
         err << kProgram << ": " << e.message << ".\nСправка: " << kProgram << " --help\n";

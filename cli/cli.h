@@ -1,6 +1,6 @@
 #pragma once
-// strumbook-cli: import, export, search and transpose from the command line, over the same
-// functions the windows call.
+// strumbook-cli: import, export, search, transpose and the group and song commands from the command
+// line, over the same functions the windows call.
 
 #include <iosfwd>
 #include <string>

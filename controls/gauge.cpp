@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -288,10 +289,25 @@ QImage TGauge::composeImage() const
         p.setFont(f);
         p.setPen(QColor(255, 255, 255));
         const QFontMetrics fm(f);
-        const int tx = (r.r - r.l + 1 - fm.horizontalAdvance(text)) / 2;
+        // Two-colour glyphs drawn as one run land at fractional advances and can fall on one
+        // another ("0%" as one blot): each glyph is placed by whole pixels, at its advance and
+        // never before a clear column past the ink of the one before.
+        std::vector<int> at;
+        int width = 0;
+        int inkEnd = std::numeric_limits<int>::min();
+        for (const QChar c : text) {
+            const QRect ink = fm.boundingRect(c);
+            if (inkEnd != std::numeric_limits<int>::min())
+                width = std::max(width, inkEnd + 2 - ink.left());
+            at.push_back(width);
+            inkEnd = width + ink.right();
+            width += fm.horizontalAdvance(c);
+        }
+        const int tx = (r.r - r.l + 1 - width) / 2;
         const int ty = (r.b - r.t + 1 - fm.height()) / 2;
         p.setClipRect(QRect(r.l, r.t, r.r - r.l, r.b - r.t));
-        p.drawText(tx, ty + fm.ascent(), text);
+        for (qsizetype i = 0; i < text.size(); ++i)
+            p.drawText(tx + at[static_cast<size_t>(i)], ty + fm.ascent(), QString(text.at(i)));
         p.end();
         xorInto(image, mask);
     }

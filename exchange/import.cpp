@@ -7,12 +7,12 @@
 #include "exchange/text_decode.h"
 #include "maintenance/update_installer.h"
 #include "song/codepage.h"
+#include "song/cp1251_fit.h"
 #include "song/lines.h"
 #include "song/record.h"
 #include "store/catalogue.h"
 #include "store/journal.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -247,6 +247,8 @@ std::optional<SongFile> ReadSongFile(const std::string& path, Refusal& refusal)
     SongFile file;
     file.path = path;
     file.replaced = decoded.replaced;
+    file.lacking = decoded.lacking;
+    file.lookAlikes = decoded.lookAlikes;
     song::Song& song = file.song;
     std::string title;
     if (song::IsChordProName(path)) {
@@ -307,6 +309,16 @@ ImportReport ImportFiles(store::Catalogue& catalogue, const std::vector<std::str
             fallback = song::CutToWidth(song::UpperText(*asked), song::kGroupField);
     }
 
+    song::Cp1251Fit all;
+    for (const SongFile& file : songs)
+        song::AddLacking(all, {{}, file.lacking, file.lookAlikes});
+    report.lacking = all.lacking;
+    report.lookAlikes = all.lookAlikes;
+    if (!report.lacking.empty() && options.askReplace && !options.askReplace(report.lacking, report.lookAlikes)) {
+        report.declined = true;
+        return report;
+    }
+
     // The import is one change of the journal, durable once the last song is in.
     const store::JournalledChange change(catalogue);
     maint::SongInstaller installer(catalogue, options.progress);
@@ -356,7 +368,15 @@ std::string ImportNotesText(const ImportReport& report)
 {
     std::string text;
     if (!report.replacedIn.empty()) {
-        text += "Символы, которых нет в кодировке 1251, заменены на \"?\":";
+        auto joined = [](const std::vector<std::string>& parts) {
+            std::string s;
+            for (const std::string& p : parts)
+                s += (s.empty() ? "" : ", ") + p;
+            return s;
+        };
+        text += report.lacking.empty() ? std::string("Символы, которых нет в кодировке 1251, заменены на \"?\":")
+                                       : "Символы «" + joined(report.lacking) + "», которых нет в кодировке 1251, "
+                                             "заменены похожими (" + joined(report.lookAlikes) + "):";
         for (const std::string& path : report.replacedIn)
             text += "\n" + baseName(path);
     }

@@ -27,7 +27,8 @@ struct SongFile {
     std::string path;
     song::Song song; // 1251; the group is empty when the file names none
     bool namesAlbum = false;
-    int replaced = 0;                 // characters 1251 cannot hold, now '?'
+    int replaced = 0;                 // characters 1251 cannot hold, now look-alikes or '?'
+    std::vector<std::string> lacking, lookAlikes; // those characters once each, and what stands for them (UTF-8)
     std::vector<std::string> dropped; // ChordPro directives left out, by name
     // The key a ChordPro file states (1251) when the song's chords are in another, which follows.
     std::string statedKey, chordsKey;
@@ -62,6 +63,10 @@ struct ImportOptions {
     bool groupAsIs = false;
     // Asked once, only when some file names no group and `group` is empty; nothing refuses them.
     std::function<std::optional<std::string>()> askGroup;
+    // Asked once, before anything is installed, when some file holds characters 1251 lacks: each
+    // once and the look-alike that would stand for it (UTF-8). False installs nothing.
+    std::function<bool(const std::vector<std::string>& lacking, const std::vector<std::string>& lookAlikes)>
+        askReplace;
     // Gauge 1 counts files; gauge 2 and the repaints come from the installer.
     maint::Progress progress;
 };
@@ -71,7 +76,9 @@ struct ImportReport {
     int imported = 0; // songs added
     int skipped = 0;  // present songs left out
     std::vector<Refusal> refused;
-    std::vector<std::string> replacedIn; // files with characters turned into '?'
+    std::vector<std::string> replacedIn; // files with characters replaced by look-alikes
+    std::vector<std::string> lacking, lookAlikes; // those characters once each, and their look-alikes
+    bool declined = false;               // askReplace said no: nothing was installed
     std::vector<std::string> dropped;    // ChordPro directives left out, each name once
     // Files whose stated key is not their chords' key: path, stated key, chords' key (1251).
     struct KeyMismatch {

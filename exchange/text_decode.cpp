@@ -1,6 +1,7 @@
 #include "exchange/text_decode.h"
 
 #include "song/codepage.h"
+#include "song/cp1251_fit.h"
 
 #include <algorithm>
 #include <iterator>
@@ -38,6 +39,16 @@ void appendCodePoint(std::string& out, char32_t cp, int& replaced)
     const int b = song::UnicodeToCp1251(cp);
     out.push_back(b < 0 ? '?' : static_cast<char>(b));
     replaced += b < 0;
+}
+
+// Characters 1251 lacks take their faithful form or a look-alike, and are named.
+void fitUtf8(DecodedText& d, std::string_view utf8)
+{
+    song::Cp1251Fit fit = song::FitToCp1251(utf8);
+    d.text = std::move(fit.bytes);
+    d.replaced = static_cast<int>(fit.lacking.size());
+    d.lacking = std::move(fit.lacking);
+    d.lookAlikes = std::move(fit.lookAlikes);
 }
 
 DecodedText fromUtf16(std::string_view bytes, bool bigEndian)
@@ -119,7 +130,7 @@ DecodedText DecodeText(std::string_view bytes)
     bytes = withoutEofMark(bytes);
     if (hasPrefix(bytes, "\xEF\xBB\xBF")) {
         d.encoding = Encoding::Utf8Bom;
-        d.text = song::Utf8ToCp1251(bytes.substr(3), &d.replaced);
+        fitUtf8(d, bytes.substr(3));
         return d;
     }
     bool ascii = true;
@@ -135,7 +146,7 @@ DecodedText DecodeText(std::string_view bytes)
     }
     if (!ascii && song::IsValidUtf8(bytes)) {
         d.encoding = Encoding::Utf8;
-        d.text = song::Utf8ToCp1251(bytes, &d.replaced);
+        fitUtf8(d, bytes);
         return d;
     }
     if (letters866 > letters1251)

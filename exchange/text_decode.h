@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace exchange {
 
@@ -13,7 +14,9 @@ enum class Encoding { Utf8, Utf8Bom, Utf16Le, Utf16Be, Cp1251, Cp866, Koi8r };
 struct DecodedText {
     Encoding encoding = Encoding::Cp1251;
     std::string text;  // 1251 bytes, line breaks as in the file
-    int replaced = 0;  // characters 1251 cannot hold, each now a '?'
+    int replaced = 0;  // characters 1251 cannot hold, each now a look-alike or '?'
+    // Of UTF-8 text: each character 1251 lacks, once, and the look-alike that stands for it.
+    std::vector<std::string> lacking, lookAlikes;
     bool isText = true; // false for bytes no text file holds (NUL and other control bytes)
 };
 

@@ -984,6 +984,37 @@ void TClientDataSet::Delete()
     notifyDetails();
 }
 
+int TClientDataSet::DeleteWhere(std::string_view field, std::string_view value)
+{
+    syncView();
+    checkActive();
+    checkBrowseMode();
+    const int f = FindField(field);
+    if (f < 0)
+        throw EngineError("Field '" + std::string(field) + "' not found");
+    const Row* keep = currentRow();
+    if (keep && keep->values[f] == value)
+        keep = nullptr;
+    // The journal replays removals one by one: told from the last, each position holds as told.
+    if (observer_)
+        for (size_t i = rows_.size(); i-- > 0;)
+            if (rows_[i]->values[f] == value)
+                observer_->Removed(*this, i);
+    const size_t before = rows_.size();
+    rows_.erase(std::remove_if(rows_.begin(), rows_.end(),
+                               [&](const std::unique_ptr<Row>& r) { return r->values[f] == value; }),
+                rows_.end());
+    const int removed = static_cast<int>(before - rows_.size());
+    if (removed == 0)
+        return 0;
+    changed_ = true;
+    rowsFile_ = {};
+    buildStructures();
+    rebuildView();
+    positionOn(keep);
+    return removed;
+}
+
 // ---------------------------------------------------------------- fields
 
 int TClientDataSet::FindField(std::string_view name) const

@@ -212,6 +212,10 @@ public:
     void Post();
     void Cancel();
     void Delete();
+    // Deletes every record whose `field` holds `value` in one pass (a group's songs), where one
+    // Delete at a time would cost the table's size for each; returns how many. The table stays on
+    // its current record, or goes to its first when that one was deleted.
+    int DeleteWhere(std::string_view field, std::string_view value);
     DataSetState State() const { return state_; }
 
     // --- fields of the open table ---

@@ -515,4 +515,69 @@ TEST_F(CliFixture, TheProgramPastAFileSizeLimitFailsWithTheWritersMessage)
 }
 #endif
 
+TEST_F(CliFixture, GroupAndSongCommandsChangeTheCatalogueFiles)
+{
+    WriteGroups(catalogue.file(store::kGroupsFile), {"КИНО", "АЛИСА", "ДДТ"});
+    const std::string dir = catalogue.dir();
+    struct Step {
+        std::vector<std::string> args;
+        int code;
+        const char* out;
+        const char* err;
+    };
+    const Step steps[] = {
+        {{"group", "rename", dir, "кино", "Kinó"}, cli::kSuccess,
+         "Группа «КИНО» переименована в «KINO»: песен 3, альбомов 1.\n", "Символы «ó» заменены похожими (o).\n"},
+        {{"group", "rename", dir, "KINO", "алиса"}, cli::kFailure, "", "strumbook-cli: группа «АЛИСА» уже есть.\n"},
+        {{"song", "move", dir, "kino", "кукушка", "алиса"}, cli::kSuccess,
+         "Песня «КУКУШКА» перенесена из «KINO» в «АЛИСА».\n", ""},
+        {{"song", "move", dir, "kino", "звезда", "kino"}, cli::kFailure, "", "strumbook-cli: песня уже в группе «KINO».\n"},
+        {{"song", "move", dir, "алиса", "кукушка", "кино"}, cli::kFailure, "",
+         "strumbook-cli: в каталоге нет группы «кино».\n"},
+        {{"group", "merge", dir, "алиса", "kino"}, cli::kSuccess,
+         "Группа «АЛИСА» объединена с «KINO»: перенесено песен 1 (с суффиксом версии 0), пропущено совпадений 0, "
+         "перенесено альбомов 0.\n",
+         ""},
+        {{"group", "delete", dir, "ддт"}, cli::kSuccess, "Удалена группа «ДДТ»: песен 0, альбомов 0.\n", ""},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.args[0] + " " + s.args[1] + " " + s.args.back());
+        const Outcome o = run(s.args);
+        EXPECT_EQ(o.code, s.code);
+        EXPECT_EQ(o.out, s.out);
+        EXPECT_EQ(o.err, s.err);
+    }
+    EXPECT_EQ(ReadRows(catalogue.file(store::kGroupsFile)), std::vector<std::string>{"KINO"});
+    EXPECT_EQ(songs(), (std::vector<std::string>{
+                           "KINO|ЗВЕЗДА|Звезда по имени Солнце|Рок|1989|Am    C\r\nБелый снег\r\n",
+                           "KINO|КУКУШКА|Неизвестный альбом|Рок|0000|Песен ещё\r\n",
+                           "KINO|ПАЧКА СИГАРЕТ|Неизвестный альбом|Рок|0000|Em\r\nЯ сижу\r\n",
+                       }));
+}
+
+TEST_F(CliFixture, GroupCommandsRefuseACatalogueARunningProgramHoldsAndWrongUse)
+{
+    store::CatalogueLock held(catalogue.dir());
+    ASSERT_TRUE(held.Held());
+    const std::string before = TempDir::read(catalogue.file(store::kGroupsFile));
+    const Outcome o = run({"group", "delete", catalogue.dir(), "КИНО"});
+    EXPECT_EQ(o.code, cli::kFailure);
+    EXPECT_EQ(o.err, "strumbook-cli: каталог «" + catalogue.dir() + "» открыт программой Strumbook; закройте её и повторите.\n");
+    EXPECT_EQ(TempDir::read(catalogue.file(store::kGroupsFile)), before);
+
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } wrong[] = {
+        {{"group"}, "group: нужна команда rename, delete или merge"},
+        {{"group", "rename", "КИНО"}, "group rename: нужны ГРУППА и НОВОЕ_НАЗВАНИЕ"},
+        {{"song", "move", "КИНО", "ЗВЕЗДА"}, "song move: нужны ГРУППА, НАЗВАНИЕ и В_ГРУППУ"},
+    };
+    for (const auto& c : wrong) {
+        const Outcome w = run(c.args);
+        EXPECT_EQ(w.code, cli::kWrongUse) << c.message;
+        EXPECT_EQ(w.err, std::string("strumbook-cli: ") + c.message + ".\nСправка: strumbook-cli --help\n");
+    }
+}
+
 } // namespace

@@ -16,6 +16,7 @@ struct AskedMessage {
     ui::MessageKind kind;
     QString text;
     ui::MessageButtons buttons;
+    QStringList choices; // the buttons' own captions of a Choose box
 };
 
 class ScriptedPrompts : public ui::Prompts {
@@ -25,12 +26,16 @@ public:
     std::deque<std::optional<QString>> fileAnswers;  // for open and save dialogs
     std::deque<bool> printAnswers;
     std::deque<std::optional<QFont>> fontAnswers;
+    std::vector<QFont> fontsAsked; // the fonts the font dialogs were preset with
     std::vector<ui::FileDialogSettings> fileDialogs;
     std::deque<std::optional<QStringList>> filesAnswers; // for multi-file open dialogs
     std::deque<std::optional<QString>> folderAnswers;    // for folder dialogs
     QStringList folderDialogDirs;                        // the folder each folder dialog started in
     std::deque<std::optional<QString>> textAnswers;      // for one-line questions
     QStringList asked;                                   // the labels of the one-line questions
+    std::deque<std::optional<int>> choiceAnswers;        // for boxes with buttons of their own
+    std::deque<std::optional<QString>> itemAnswers;      // for choices from a list
+    std::vector<QStringList> offeredItems;               // the lists offered, in order
     // Runs while a box is "open", so a test can look at the windows behind it.
     std::function<void(const AskedMessage&)> onMessage;
 
@@ -61,8 +66,9 @@ public:
         printAnswers.pop_front();
         return a;
     }
-    std::optional<QFont> Font(QWidget*, const QFont&) override
+    std::optional<QFont> Font(QWidget*, const QFont& initial) override
     {
+        fontsAsked.push_back(initial);
         if (fontAnswers.empty()) {
             ADD_FAILURE() << "unanswered font dialog";
             return std::nullopt;
@@ -86,6 +92,20 @@ public:
     {
         asked << label;
         return next(textAnswers, "unanswered question: " + label.toStdString());
+    }
+
+    std::optional<int> Choose(QWidget*, ui::MessageKind kind, const QString& text, const QStringList& buttons) override
+    {
+        messages.push_back({kind, text, ui::MessageButtons::OkCancel, buttons});
+        if (onMessage)
+            onMessage(messages.back());
+        return next(choiceAnswers, "unanswered question: " + text.toStdString());
+    }
+    std::optional<QString> ChooseItem(QWidget*, const QString&, const QString& label, const QStringList& items) override
+    {
+        asked << label;
+        offeredItems.push_back(items);
+        return next(itemAnswers, "unanswered choice: " + label.toStdString());
     }
 
     // The texts of every message so far, in order.

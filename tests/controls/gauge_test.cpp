@@ -240,6 +240,66 @@ TEST(GaugePicture, TextIsTheComplementOfWhatLiesUnderIt)
     EXPECT_GT(black, 10);
 }
 
+// The columns holding ink of the text (pixels that are neither bar nor field) as runs of
+// neighbouring columns; the text's left and right margins inside the frame.
+struct TextColumns {
+    int runs = 0, left = -1, right = -1;
+};
+TextColumns textColumns(const QImage& img, const QColor& bar, const QColor& field)
+{
+    TextColumns t;
+    bool inRun = false;
+    for (int x = 1; x < img.width() - 1; ++x) {
+        bool ink = false;
+        for (int y = 1; y < img.height() - 1 && !ink; ++y)
+            ink = at(img, x, y) != bar && at(img, x, y) != field;
+        if (ink && !inRun)
+            ++t.runs;
+        if (ink) {
+            if (t.left < 0)
+                t.left = x - 1;
+            t.right = img.width() - 2 - x;
+        }
+        inRun = ink;
+    }
+    return t;
+}
+
+TEST(GaugePicture, TextGlyphsStandApartAndTheTextIsCentred)
+{
+    // The windows' gauges write in the look-alike of their dialog font, 11 pixels high.
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(11);
+    TGauge g;
+    g.setFont(font);
+    g.resize(521, 25);
+    g.setForeColor(kGreen);
+    for (const int progress : {0, 42, 100}) {
+        SCOPED_TRACE(progress);
+        g.setProgress(progress);
+        const QString text = QString::number(progress) + QLatin1Char('%');
+        // Each glyph alone, on a gauge of its own, gives the runs the text has when no glyph
+        // touches another.
+        int expectedRuns = 0;
+        for (const QChar c : text) {
+            QImage glyph(60, 25, QImage::Format_RGB32);
+            glyph.fill(Qt::white);
+            QPainter p(&glyph);
+            QFont f = font;
+            f.setStyleStrategy(QFont::NoAntialias);
+            p.setFont(f);
+            p.setPen(Qt::black);
+            p.drawText(20, 18, QString(c));
+            p.end();
+            expectedRuns += textColumns(glyph, Qt::white, Qt::white).runs;
+        }
+        const QImage img = picture(g);
+        const TextColumns t = textColumns(img, kGreen, kWhite);
+        EXPECT_EQ(t.runs, expectedRuns);
+        EXPECT_LE(std::abs(t.left - t.right), 2) << t.left << " " << t.right;
+    }
+}
+
 TEST(GaugePicture, VerticalBarGrowsUpFromTheBottom)
 {
     TGauge g;

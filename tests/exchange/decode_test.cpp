@@ -35,6 +35,7 @@ const DecodeCase kCases[] = {
      "Белый снег, серый лёд", 0, true},
     {"AsciiStaysAsItIs", "Am C\nLa la\n", Encoding::Cp1251, "Am C\nLa la\n", 0, true},
     {"Utf8OutsideTheCodePageReported", "Песня 🎸 中", Encoding::Utf8, "Песня ? ?", 2, true},
+    {"Utf8LatinLettersWithMarksTakeTheirBaseLetters", "Björk — Jóga ö", Encoding::Utf8, "Bjork — Joga o", 2, true},
     {"Utf16LittleEndianWithMark", std::string("\xFF\xFE\x1F\x04\x40\x04\x38\x04\x0A\x00", 10), Encoding::Utf16Le, "При\n", 0, true},
     {"Utf16BigEndianWithMark", std::string("\xFE\xFF\x04\x1F\x00\x41", 6), Encoding::Utf16Be, "ПA", 0, true},
     {"Utf8MusicSignsAsChordsWriteThem", "F♯m  B♭\nБелый снег\n", Encoding::Utf8, "F#m  Bb\nБелый снег\n", 0, true},

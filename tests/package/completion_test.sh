@@ -35,7 +35,7 @@ check() { # check LINE EXPECTED...
   fi
 }
 
-check 'strumbook-cli ' --help export import init search transpose
+check 'strumbook-cli ' --help export group import init search song transpose
 check 'strumbook-cli ex' export
 check 'strumbook-cli export --format ' chordpro openlyrics pdf txt
 check 'strumbook-cli export --format=p' pdf
@@ -50,5 +50,8 @@ check 'strumbook-cli import ' Strumbook notes.txt songs
 check 'strumbook-cli search Strumbook ' ''
 check 'strumbook-cli export --group ' ''
 check 'strumbook-cli transpose ' ''
+check 'strumbook-cli group ' delete merge rename
+check 'strumbook-cli song ' move
+check 'strumbook-cli group rename ' Strumbook songs
 [ $status -eq 0 ] && echo "completion: ok"
 exit $status

@@ -306,3 +306,45 @@ TEST_F(SongDetailsDialog, EngineErrorIsShownAndTheDialogStaysOpen)
     EXPECT_EQ(prompts.messages[0].kind, ui::MessageKind::Error);
     EXPECT_FALSE(prompts.messages[0].text.isEmpty());
 }
+
+TEST_F(SongDetailsDialog, CharactersTheCodePageLacksAreAskedAboutOnceForAllFields)
+{
+    struct Case {
+        const char* name;
+        int answer; // 0 Заменить, 1 Вернуться
+        std::vector<std::string> songs;
+    };
+    const Case cases[] = {
+        {"replace", 0, {"КИНО|CAFE|Zoe|Fado ?|1990|Am\r\n", "КИНО|АПРЕЛЬ|Сборник|Панк Рок|1999|Dm\r\n",
+                        "АЛИСА|ТРАССА Е-95|Шабаш|Рок|1988|Em\r\n"}},
+        {"back to editing", 1, {"КИНО|ЗВЕЗДА|Звезда|Рок|1989|Am\r\n", "КИНО|АПРЕЛЬ|Сборник|Панк Рок|1999|Dm\r\n",
+                                "АЛИСА|ТРАССА Е-95|Шабаш|Рок|1988|Em\r\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(kGroups, kSongs, kAlbums, c.name);
+        enter("КИНО");
+        select("ЗВЕЗДА");
+        prompts.choiceAnswers = {c.answer};
+        prompts.answers = {ui::Answer::Cancel}; // the new album is not listed
+        whileShown(form3.get(), [&] {
+            retype(form3->XPEdit1, U("café"));
+            form3->ComboBox2->setEditText(U("Zoë"));
+            form3->ComboBox1->setEditText(U("Fado ♫"));
+            click(form3->XPButton1);
+            if (c.answer == 1) {
+                EXPECT_TRUE(form3->isVisible());
+                EXPECT_EQ(form3->XPEdit1->text(), U("CAFé"));
+                click(form3->XPButton2);
+            }
+        });
+        form1->N5->trigger();
+        ASSERT_GE(prompts.messages.size(), 1u);
+        EXPECT_EQ(prompts.messages[0].text,
+                  U("Символы «é, ë, ♫» нельзя сохранить в каталоге. Заменить их похожими (e, e, ?) или вернуться к правке?"));
+        EXPECT_EQ(prompts.messages.size(), c.answer == 0 ? 2u : 1u); // then the album offer
+        finish();
+        EXPECT_EQ(songsFile(), c.songs);
+        EXPECT_EQ(albumsFile(), (std::vector<std::string>{"КИНО|Звезда|1990", "КИНО|Группа крови|1988"}));
+    }
+}

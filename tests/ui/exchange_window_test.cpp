@@ -104,6 +104,38 @@ TEST_F(ExchangeWindows, AtTheGroupLevelAGrouplessFileAsksOnceAndAFolderGivesItsF
     EXPECT_TRUE(form1->ListBox1->Items().contains(U("АКВАРИУМ")));
 }
 
+TEST_F(ExchangeWindows, ImportAsksOnceAboutCharactersTheCodePageLacks)
+{
+    struct Case {
+        const char* name;
+        int answer; // 0 Заменить, 1 Вернуться
+        int songs;
+        const char* report; // the information box after the question, if any
+    };
+    const Case cases[] = {
+        {"replace", 0, 5,
+         "Импортировано: 2 из 2. пропущено совпадений 0.\n\n"
+         "Символы «ö, ♪», которых нет в кодировке 1251, заменены похожими (o, ?):\nbjork.cho\nsolo.cho"},
+        {"back", 1, 3, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(kino(), c.name);
+        const std::string a = put("bjork.cho", "{title: Joga}\n{artist: Björk}\n[Am]Emotional\n");
+        const std::string b = put("solo.cho", "{title: Соло}\n{artist: Кино}\n{c: ♪ соло}\n");
+        prompts.filesAnswers.push_back(QStringList{QString::fromStdString(a), QString::fromStdString(b)});
+        prompts.choiceAnswers.push_back(c.answer);
+        triggerMain("Import1");
+        ASSERT_GE(prompts.messages.size(), 1u);
+        EXPECT_EQ(prompts.messages[0].text,
+                  U("Символы «ö, ♪» нельзя сохранить в каталоге. Заменить их похожими (o, ?) или вернуться к правке?"));
+        EXPECT_EQ(prompts.messages.size(), c.report ? 2u : 1u);
+        if (c.report && prompts.messages.size() == 2)
+            EXPECT_EQ(prompts.messages[1].text, U(c.report));
+        EXPECT_EQ(ReadRows(appDir + "Soong.xml").size(), static_cast<size_t>(c.songs));
+    }
+}
+
 TEST_F(ExchangeWindows, ImportCancelledDoesNothing)
 {
     start(kino());

@@ -8,6 +8,7 @@
 #include "controls/xpedit.h"
 #include "ui/play/play_window.h"
 
+#include <algorithm>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -132,10 +133,15 @@ TEST_F(PlayView, F5OpensTheSongAndItsKeysMoveKeyCapoSpeedAndFont)
         key(Qt::Key_Escape);
         EXPECT_FALSE(v.isVisible());
     });
-    // Every key is a menu item too, after no specified one: the main window's item comes last.
+    // Every key is a menu item too, after no specified one: the main window's item follows "Выход".
     const QList<QAction*> items = form1->menuBar()->actions()[0]->menu()->actions();
-    EXPECT_EQ(items.back()->text(), U("Исполнение"));
-    EXPECT_EQ(items.back()->shortcut(), QKeySequence(Qt::Key_F5));
+    const auto at = [&](const QString& name) {
+        return std::find_if(items.begin(), items.end(), [&](const QAction* a) { return a->objectName() == name; });
+    };
+    ASSERT_NE(at(QStringLiteral("NPlay")), items.end());
+    EXPECT_EQ((*at(QStringLiteral("NPlay")))->text(), U("Исполнение"));
+    EXPECT_EQ((*at(QStringLiteral("NPlay")))->shortcut(), QKeySequence(Qt::Key_F5));
+    EXPECT_LT(at(QStringLiteral("N8")), at(QStringLiteral("NPlay")));
     QStringList menus;
     for (QAction* a : play()->MainMenu1->actions())
         menus << a->text();

@@ -75,7 +75,9 @@ TEST_F(SearchWindow, FindComesAfterDeleteInTheActionMenuOnCtrlF)
         items << (a->isSeparator() ? QStringLiteral("-") : a->text() + QLatin1Char('|') + a->shortcut().toString());
     EXPECT_EQ(items, (QStringList{"Назад|Esc", "-", "Новая Запись|Ctrl+N", "Править|Ctrl+E", "Удалить|Ctrl+D",
                                   "Найти...|Ctrl+F", "-", "Реиндексация базы|", "-", "Выход|Ctrl+Q", "-",
-                                  "Исполнение|F5"}));
+                                  "Исполнение|F5", "-",
+                                  "Переименовать группу...|F2", "Удалить группу...|Shift+Del", "Объединить группы...|",
+                                  "Перенести в группу...|"}));
 }
 
 TEST_F(SearchWindow, TypingAndEnterTakeTheMainWindowIntoTheGroupWithTheSongSelected)

@@ -9,6 +9,10 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontInfo>
+#include <QInputDialog>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
 #include <QLabel>
 #include <QFontDialog>
 #include <QMessageBox>
@@ -85,18 +89,46 @@ Answer QtPrompts::Message(QWidget* parent, MessageKind kind, const QString& text
     return box.exec() == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
 }
 
+namespace {
+
+// Lists what the folder holds less the hidden names.
+class HideNames : public QSortFilterProxyModel {
+public:
+    HideNames(const QStringList& names, QObject* parent) : QSortFilterProxyModel(parent), names_(names) {}
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override
+    {
+        const QModelIndex index = sourceModel()->index(row, 0, parent);
+        return !names_.contains(index.data(Qt::DisplayRole).toString());
+    }
+
+private:
+    QStringList names_;
+};
+
+} // namespace
+
+std::unique_ptr<QFileDialog> MakeOpenFileDialog(QWidget* parent, const FileDialogSettings& settings)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent, QString(), settings.initialDir, ToolkitFilter(settings.filter));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    // A name that does not exist yet may be typed.
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    if (!settings.hiddenNames.isEmpty())
+        dialog->setProxyModel(new HideNames(settings.hiddenNames, dialog.get()));
+    if (!settings.fileName.isEmpty())
+        dialog->selectFile(settings.fileName);
+    return dialog;
+}
+
 std::optional<QString> QtPrompts::OpenFile(QWidget* parent, const FileDialogSettings& settings)
 {
-    QFileDialog dialog(parent, QString(), settings.initialDir, ToolkitFilter(settings.filter));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    // A name that does not exist yet may be typed.
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (!settings.fileName.isEmpty())
-        dialog.selectFile(settings.fileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const std::unique_ptr<QFileDialog> dialog = MakeOpenFileDialog(parent, settings);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().first();
+    return dialog->selectedFiles().first();
 }
 
 std::optional<QString> QtPrompts::SaveFile(QWidget* parent, const FileDialogSettings& settings)
@@ -120,13 +152,22 @@ bool QtPrompts::Print(QWidget* parent, QPrinter& printer)
     return dialog.exec() == QDialog::Accepted;
 }
 
+std::unique_ptr<QFontDialog> MakeFontDialog(QWidget* parent, const QFont& initial)
+{
+    // The dialog lists the system's families only: a name it lacks would leave it on its default.
+    QFont preset = initial;
+    preset.setFamilies({QFontInfo(initial).family()});
+    auto dialog = std::make_unique<QFontDialog>(parent);
+    dialog->setCurrentFont(preset);
+    return dialog;
+}
+
 std::optional<QFont> QtPrompts::Font(QWidget* parent, const QFont& initial)
 {
-    bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, initial, parent);
-    if (!ok)
+    const std::unique_ptr<QFontDialog> dialog = MakeFontDialog(parent, initial);
+    if (dialog->exec() != QDialog::Accepted)
         return std::nullopt;
-    return font;
+    return dialog->selectedFont();
 }
 
 std::optional<QStringList> QtPrompts::OpenFiles(QWidget* parent, const FileDialogSettings& settings)
@@ -176,6 +217,39 @@ std::optional<QString> QtPrompts::AskText(QWidget* parent, const QString& captio
     if (dialog.exec() != QDialog::Accepted || edit->text().trimmed().isEmpty())
         return std::nullopt;
     return edit->text().trimmed();
+}
+
+} // namespace ui
+
+namespace ui {
+
+std::optional<int> QtPrompts::Choose(QWidget* parent, MessageKind kind, const QString& text, const QStringList& buttons)
+{
+    QMessageBox box(kind == MessageKind::Confirmation ? QMessageBox::Question : QMessageBox::Warning,
+                    MessageTitle(kind), text, QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    QList<QAbstractButton*> made;
+    for (const QString& caption : buttons)
+        made << box.addButton(caption, made.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
+    if (!made.isEmpty()) {
+        box.setDefaultButton(qobject_cast<QPushButton*>(made.first()));
+        box.setEscapeButton(made.last());
+    }
+    box.exec();
+    const qsizetype index = made.indexOf(box.clickedButton());
+    if (index < 0)
+        return std::nullopt;
+    return static_cast<int>(index);
+}
+
+std::optional<QString> QtPrompts::ChooseItem(QWidget* parent, const QString& caption, const QString& label,
+                                             const QStringList& items)
+{
+    bool ok = false;
+    const QString item = QInputDialog::getItem(parent, caption, label, items, 0, false, &ok);
+    if (!ok || item.isEmpty())
+        return std::nullopt;
+    return item;
 }
 
 } // namespace ui

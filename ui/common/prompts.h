@@ -7,8 +7,11 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QFileDialog;
+class QFontDialog;
 class QWidget;
 class QPrinter;
 
@@ -24,6 +27,8 @@ struct FileDialogSettings {
     QString filter;
     QString initialDir;
     QString fileName; // proposed name
+    // Names of files the dialog never lists (they may still be typed).
+    QStringList hiddenNames;
 };
 
 // The box titles, in the program's language.
@@ -55,6 +60,19 @@ public:
         return std::nullopt;
     }
 
+    // A message box with buttons of its own captions; the index of the one pressed, or nothing
+    // when the box was closed any other way.
+    virtual std::optional<int> Choose(QWidget*, MessageKind, const QString& /*text*/, const QStringList& /*buttons*/)
+    {
+        return std::nullopt;
+    }
+    // A small dialog choosing one of `items` under `label`; nothing when cancelled.
+    virtual std::optional<QString> ChooseItem(QWidget*, const QString& /*caption*/, const QString& /*label*/,
+                                              const QStringList& /*items*/)
+    {
+        return std::nullopt;
+    }
+
     void Warning(QWidget* parent, const QString& text) { Message(parent, MessageKind::Warning, text, MessageButtons::Ok); }
     void Information(QWidget* parent, const QString& text) { Message(parent, MessageKind::Information, text, MessageButtons::Ok); }
     void Error(QWidget* parent, const QString& text) { Message(parent, MessageKind::Error, text, MessageButtons::Ok); }
@@ -76,7 +94,17 @@ public:
     std::optional<QStringList> OpenFiles(QWidget* parent, const FileDialogSettings& settings) override;
     std::optional<QString> ChooseFolder(QWidget* parent, const QString& caption, const QString& initialDir) override;
     std::optional<QString> AskText(QWidget* parent, const QString& caption, const QString& label) override;
+    std::optional<int> Choose(QWidget* parent, MessageKind kind, const QString& text, const QStringList& buttons) override;
+    std::optional<QString> ChooseItem(QWidget* parent, const QString& caption, const QString& label,
+                                      const QStringList& items) override;
 };
+
+// The open dialog as OpenFile shows it, not yet shown: its filter, folder and proposed name, and
+// the hidden names left out of its list.
+std::unique_ptr<QFileDialog> MakeOpenFileDialog(QWidget* parent, const FileDialogSettings& settings);
+// The font dialog as Font shows it, not yet shown: it starts on `initial` under the family the
+// system really draws it with (a named font may stand for a look-alike), at its size and style.
+std::unique_ptr<QFontDialog> MakeFontDialog(QWidget* parent, const QFont& initial);
 
 // Runs a window's handler; an engine error stops it and its text is shown in an error box over
 // `window`, after `beforeMessage` has tidied up. False when the handler failed.

@@ -3,6 +3,7 @@
 #include "controls/xpbutton.h"
 #include "controls/xpedit.h"
 #include "store/dataset.h"
+#include "ui/common/code_page_question.h"
 #include "ui/common/cp1251.h"
 #include "ui/common/fonts.h"
 #include "ui/common/menu_command.h"
@@ -86,11 +87,24 @@ void TForm4::XPButton1Click()
     });
 }
 
+std::optional<std::string> TForm4::typedName()
+{
+    const std::optional<std::vector<std::string>> fitted = FitForStoring(form1_.prompts(), this, {XPEdit1->text()});
+    if (!fitted) {
+        XPEdit1->setFocus();
+        return std::nullopt;
+    }
+    XPEdit1->setText(UpperQ(ToQ(fitted->front())));
+    return FromQ(XPEdit1->text());
+}
+
 void TForm4::save()
 {
     store::TClientDataSet& groups = form1_.ClientDataSet1;
-    XPEdit1->setText(UpperQ(XPEdit1->text()));
-    const std::string name = FromQ(XPEdit1->text());
+    const std::optional<std::string> typed = typedName();
+    if (!typed)
+        return;
+    const std::string& name = *typed;
     const int field = groups.FieldByName("Groop").Index();
     bool taken = false;
     for (groups.First(); !groups.Eof(); groups.Next()) {

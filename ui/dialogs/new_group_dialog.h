@@ -4,6 +4,8 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 class TXPButton;
 class TXPEdit;
@@ -33,12 +35,17 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // "Сохранить" past the engine's guard: checks the name and stores it.
+    virtual void save();
+    // The edit's name in 1251, upper-cased, once its characters fit the code page (the user may
+    // be asked); nothing when the user goes back to editing.
+    std::optional<std::string> typedName();
+
+    TForm1& form1_;
 
 private:
     void buildWindow();
-    void save();
 
-    TForm1& form1_;
     bool shownOnce_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include "controls/xpgroupbox.h"
 #include "song/record.h"
 #include "store/dataset.h"
+#include "ui/common/code_page_question.h"
 #include "ui/common/cp1251.h"
 #include "ui/common/fonts.h"
 #include "ui/common/list_box.h"
@@ -198,6 +199,22 @@ void TForm3::proceed()
     store::TClientDataSet& songs = form1_.ClientDataSet2;
     store::TClientDataSet& albums = form1_.ClientDataSet3;
     Prompts& prompts = form1_.prompts();
+
+    // Nothing is stored, the album step included, until every character fits the code page.
+    const std::optional<std::vector<std::string>> fitted = FitForStoring(
+        prompts, this, {XPEdit1->text(), ComboBox2->currentText(), ComboBox1->currentText(), XPEdit4->text()});
+    if (!fitted) {
+        XPEdit1->setFocus();
+        return;
+    }
+    if (const QString t = ToQ((*fitted)[0]); t != XPEdit1->text())
+        XPEdit1->setText(t);
+    if (const QString t = ToQ((*fitted)[1]); t != ComboBox2->currentText())
+        ComboBox2->setEditText(t);
+    if (const QString t = ToQ((*fitted)[2]); t != ComboBox1->currentText())
+        ComboBox1->setEditText(t);
+    if (const QString t = ToQ((*fitted)[3]); t != XPEdit4->text())
+        XPEdit4->setText(t);
 
     XPEdit1->setText(UpperQ(XPEdit1->text()));
     const std::string album = albumText();

@@ -4,6 +4,7 @@
 #include "exchange/import.h"
 #include "paint/songbook_pdf.h"
 #include "song/record.h"
+#include "ui/common/code_page_question.h"
 #include "ui/common/cp1251.h"
 #include "ui/common/menu_command.h"
 #include "ui/common/prompts.h"
@@ -107,6 +108,10 @@ void ImportSongFiles(TForm1& form1, const QStringList& paths)
         return group ? std::optional<std::string>(FromQ(*group)) : std::nullopt;
     };
 
+    options.askReplace = [&form1](const std::vector<std::string>& lacking, const std::vector<std::string>& lookAlikes) {
+        return AskToReplace(form1.prompts(), &form1, lacking, lookAlikes);
+    };
+
     // While importing, the songs and albums tables hold every record, as in the update installer.
     form1.UnlinkTables();
     exchange::ImportReport report;
@@ -120,7 +125,8 @@ void ImportSongFiles(TForm1& form1, const QStringList& paths)
     form1.SetSongCount(form1.ClientDataSet2.RecordCount());
     form1.ShowGroupLevel();
     RestoreLink(form1);
-    form1.prompts().Information(&form1, QString::fromUtf8(exchange::ImportReportText(report)));
+    if (!report.declined)
+        form1.prompts().Information(&form1, QString::fromUtf8(exchange::ImportReportText(report)));
 }
 
 void ExportGroupPdf(TForm1& form1)

@@ -122,6 +122,7 @@ void TForm1::buildWindow()
               Pictures::icon(Pictures::Tool::Exit), &TForm1::N8Click);
     menu1->addSeparator();
     NPlay = item(menu1, "NPlay", QStringLiteral("Исполнение"), QKeySequence(Qt::Key_F5), {}, &TForm1::NPlayClick);
+    addGroupItems(menu1);
     QMenu* menu11 = menuBar()->addMenu(QStringLiteral("Обновление"));
     menu11->setObjectName(QStringLiteral("N11"));
     N12 = item(menu11, "N12", QStringLiteral("Установить обновление из файла"), {}, {}, &TForm1::N12Click);
@@ -357,6 +358,10 @@ void TForm1::setSongLevel(bool songLevel)
         }
     }
     ToolButton8->setEnabled(songLevel);
+    NRenameGroup->setEnabled(!songLevel);
+    NDeleteGroup->setEnabled(!songLevel);
+    NMergeGroups->setEnabled(!songLevel);
+    NMoveSong->setEnabled(songLevel);
 }
 
 void TForm1::ListBox1Click()

@@ -15,11 +15,15 @@
 namespace store {
 struct StartResult;
 }
+namespace edit {
+struct RenameResult;
+}
 
 class QAction;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QMenu;
 class QToolBar;
 class QToolButton;
 class TXPLabel;
@@ -38,6 +42,7 @@ class TForm7;
 class TForm8;
 class TSearchForm;
 class TPlayForm;
+class TRenameGroupForm;
 
 inline const QString kMainCaption = QStringLiteral("Strumbook 1.4 Final");
 inline const char* const kNoGroup = "no";
@@ -147,6 +152,20 @@ public:
     // The playing view for the song `title` of the current group; a text and shift from the text window
     // stand in for the stored ones.
     void ShowPlayView(const QString& title, const std::optional<std::string>& text = {}, std::optional<int> shift = {});
+    // Mending what was typed wrong, after the other items of "Действие": at the group level
+    // rename (F2), delete (Shift+Del) and merge the selected group; at the song level move the
+    // selected song to another group.
+    QAction* NRenameGroup = nullptr;
+    QAction* NDeleteGroup = nullptr;
+    QAction* NMergeGroups = nullptr;
+    QAction* NMoveSong = nullptr;
+    TRenameGroupForm* FormRenameGroup = nullptr; // made at its first use
+    void NRenameGroupClick();
+    void NDeleteGroupClick();
+    void NMergeGroupsClick();
+    void NMoveSongClick();
+    // The list after a rename: every group, the renamed one selected.
+    void GroupRenamed(const edit::RenameResult& result);
 
     void ListBox1Click();
     void ListBox1DblClick();
@@ -161,6 +180,12 @@ private:
     void FormCreate();
     void buildWindow();
     void setSongLevel(bool songLevel);
+    void addGroupItems(QMenu* menu);
+    // The group a group-level command works on: the selected one; nothing, after asking the user
+    // to choose one, when none is selected or the command does not apply.
+    std::optional<QString> commandGroup(const QAction* item);
+    // The group list refilled with `group` selected.
+    void showGroupSelected(const std::string& group);
     // Runs a handler, showing an engine error in an error box instead of letting it escape.
     void guarded(const std::function<void()>& handler);
 

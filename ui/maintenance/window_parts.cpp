@@ -23,7 +23,9 @@ QString FromFileName(const std::string& path) { return QFile::decodeName(QByteAr
 
 FileDialogSettings UpdateFileDialog(const TForm1& form1)
 {
-    return {QStringLiteral("Фийлы Обновлений (*.xml)|*.xml"), FromFileName(form1.AppDir), QString()};
+    // The catalogue's own tables are never update files: they are not listed.
+    return {QStringLiteral("Фийлы Обновлений (*.xml)|*.xml"), FromFileName(form1.AppDir), QString(),
+            {QString::fromLatin1(store::kGroupsFile), QString::fromLatin1(store::kAlbumsFile)}};
 }
 
 QToolButton* PictureButton(QWidget* parent, const char* name, Pictures::Button picture, const QString& hint,

@@ -3,6 +3,7 @@
 #include "song/codepage.h"
 #include "song/record.h"
 #include "store/datapacket.h"
+#include "ui/common/code_page_question.h"
 #include "ui/common/cp1251.h"
 #include "ui/common/fonts.h"
 #include "ui/common/list_box.h"
@@ -27,6 +28,7 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -262,9 +264,10 @@ void TForm2::done(int result)
 {
     if (!closing_) {
         closing_ = true;
+        stayOpen_ = false;
         const bool ok = guarded([this] { FormClose(); });
         closing_ = false;
-        if (!ok)
+        if (!ok || stayOpen_)
             return; // the window stays open in the state it was in
         showUntransposed(); // closing forgets the shift
     }
@@ -280,7 +283,7 @@ void TForm2::FormClose()
         return;
     }
     if (prompts().Confirm(this, kSaveQuestion))
-        apply();
+        stayOpen_ = !apply();
     else
         cancel();
 }
@@ -289,9 +292,32 @@ void TForm2::N1Click() { setEditState(true); }
 
 void TForm2::N2Click() { apply(); }
 
-void TForm2::apply()
+bool TForm2::fitMemoToCodePage()
+{
+    const QStringList lines = MemoLines(*Memo1);
+    const std::optional<std::vector<std::string>> fitted = FitForStoring(prompts(), this, lines);
+    if (!fitted) {
+        Memo1->setFocus();
+        return false;
+    }
+    // Only the lines that change are rewritten, so the memo keeps its lines and its place.
+    QTextBlock block = Memo1->document()->begin();
+    for (size_t i = 0; i < fitted->size() && block.isValid(); ++i, block = block.next()) {
+        const QString line = ToQ((*fitted)[i]);
+        if (line == lines[static_cast<qsizetype>(i)])
+            continue;
+        QTextCursor c(block);
+        c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        c.insertText(line);
+    }
+    return true;
+}
+
+bool TForm2::apply()
 {
     store::TClientDataSet& songs = form1_.ClientDataSet2;
+    if (!fitMemoToCodePage())
+        return false;
     if (NewSongMode) {
         DBMemo1->SetLines(MemoLines(*Memo1));
         const std::string title = songs.FieldByName("Soong").AsString();
@@ -303,7 +329,7 @@ void TForm2::apply()
         form1_.SetSongCount(form1_.SongCount() + 1);
         NewSongMode = false;
         forgetShift(); // what is shown is now what is stored
-        return;
+        return true;
     }
     songs.Edit();
     try {
@@ -315,6 +341,7 @@ void TForm2::apply()
     }
     setEditState(false);
     forgetShift(); // what is shown is now what is stored
+    return true;
 }
 
 void TForm2::N3Click() { cancel(); }

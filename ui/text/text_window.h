@@ -119,7 +119,12 @@ private:
     void buildWindow();
     void setEditState(bool edit);
     void setMemoFont(const QFont& font);
-    void apply();
+    // Stores the memo; false when the user went back to editing rather than replace characters
+    // the code page lacks.
+    bool apply();
+    // Puts look-alikes into the memo's lines for the characters the code page lacks, once the user
+    // agrees; false when the user goes back to editing.
+    bool fitMemoToCodePage();
     void cancel();
     void convert(std::string (*conversion)(std::string_view));
     // Runs a handler, showing an engine error in an error box; false when it failed.
@@ -136,6 +141,7 @@ private:
     TForm1& form1_;
     QFont memoFont_;
     bool closing_ = false;
+    bool stayOpen_ = false; // closing was turned back to editing
     bool shownOnce_ = false;
     std::vector<PrintedLine> lastPrintout_;
     // What the memo held when the shift was `baseShift`, and what a transposition last put into it.

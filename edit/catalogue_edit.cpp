@@ -1,0 +1,326 @@
+#include "edit/catalogue_edit.h"
+
+#include "store/journal.h"
+#include "store/play_settings.h"
+
+#include "song/codepage.h"
+#include "song/record.h"
+
+#include <array>
+#include <unordered_map>
+#include <optional>
+#include <set>
+
+namespace edit {
+
+namespace {
+
+using store::TClientDataSet;
+
+// Lifts the master link and the order of the songs and albums tables while a change walks them,
+// so each holds every record in engine order and an edit moves nothing; puts both back after.
+class AllRecords {
+public:
+    explicit AllRecords(store::Catalogue& c) : tables_{&c.ClientDataSet2, &c.ClientDataSet3}
+    {
+        for (size_t i = 0; i < tables_.size(); ++i) {
+            master_[i] = tables_[i]->MasterFields();
+            index_[i] = tables_[i]->IndexFieldNames();
+            tables_[i]->SetMasterFields("");
+            tables_[i]->SetIndexFieldNames("");
+        }
+    }
+    ~AllRecords()
+    {
+        for (size_t i = 0; i < tables_.size(); ++i) {
+            if (tables_[i]->State() != store::DataSetState::Browse)
+                tables_[i]->Cancel();
+            tables_[i]->SetIndexFieldNames(index_[i]);
+            tables_[i]->SetMasterFields(master_[i]);
+        }
+    }
+    AllRecords(const AllRecords&) = delete;
+    AllRecords& operator=(const AllRecords&) = delete;
+
+private:
+    std::array<TClientDataSet*, 2> tables_;
+    std::array<std::string, 2> master_, index_;
+};
+
+const std::string& value(TClientDataSet& t, const char* field) { return t.FieldByName(field).AsString(); }
+
+void setValue(TClientDataSet& t, const char* field, const std::string& v)
+{
+    t.Edit();
+    t.FieldByName(field).SetAsString(v);
+    t.Post();
+}
+
+// Stands the groups table on `name`; false when no group has it.
+bool findGroup(store::Catalogue& c, const std::string& name)
+{
+    c.LocateGroup(name);
+    return !c.ClientDataSet1.Eof() && value(c.ClientDataSet1, "Groop") == name;
+}
+
+// Calls `f` on each record of `t` whose Groop is `group`, the table standing on it. `f` may change
+// the record or delete it; a deleted record's place is taken by the next, which is not skipped.
+template <typename F>
+void eachOfGroup(TClientDataSet& t, const std::string& group, F f)
+{
+    const int g = t.FieldByName("Groop").Index();
+    for (t.First(); !t.Eof();) {
+        if (t.Fields(g).AsString() != group) {
+            t.Next();
+            continue;
+        }
+        const int before = t.RecordCount();
+        f();
+        if (t.RecordCount() == before)
+            t.Next();
+    }
+}
+
+std::string asStored(const std::string& name) { return song::UpperText(name).substr(0, song::kNameWidth); }
+
+} // namespace
+
+GroupSize CountGroup(store::Catalogue& c, const std::string& group)
+{
+    AllRecords all(c);
+    GroupSize size;
+    eachOfGroup(c.ClientDataSet2, group, [&] { ++size.songs; });
+    eachOfGroup(c.ClientDataSet3, group, [&] { ++size.albums; });
+    return size;
+}
+
+namespace {
+
+RenameResult renameGroupTables(store::Catalogue& c, const std::string& group, const std::string& newName)
+{
+    RenameResult r;
+    r.from = group;
+    r.to = asStored(newName);
+    if (!findGroup(c, group))
+        r.refusal = Refusal::NoGroup;
+    else if (r.to.empty())
+        r.refusal = Refusal::EmptyName;
+    else if (r.to != group && findGroup(c, r.to))
+        r.refusal = Refusal::NameTaken;
+    if (r.refusal != Refusal::None || r.to == group)
+        return r;
+
+    AllRecords all(c);
+    findGroup(c, group);
+    setValue(c.ClientDataSet1, "Groop", r.to);
+    eachOfGroup(c.ClientDataSet2, group, [&] {
+        setValue(c.ClientDataSet2, "Groop", r.to);
+        ++r.songs;
+    });
+    eachOfGroup(c.ClientDataSet3, group, [&] {
+        setValue(c.ClientDataSet3, "Groop", r.to);
+        ++r.albums;
+    });
+    findGroup(c, r.to);
+    return r;
+}
+
+DeleteResult deleteGroupTables(store::Catalogue& c, const std::string& group)
+{
+    DeleteResult r;
+    r.group = group;
+    if (!findGroup(c, group)) {
+        r.refusal = Refusal::NoGroup;
+        return r;
+    }
+    AllRecords all(c);
+    eachOfGroup(c.ClientDataSet2, group, [&] { r.titles.push_back(value(c.ClientDataSet2, "Soong")); });
+    c.ClientDataSet2.DeleteWhere("Groop", group);
+    r.albums = c.ClientDataSet3.DeleteWhere("Groop", group);
+    findGroup(c, group);
+    c.ClientDataSet1.Delete();
+    c.ClientDataSet1.First();
+    return r;
+}
+
+MergeResult mergeGroupsTables(store::Catalogue& c, const std::string& group, const std::string& into)
+{
+    MergeResult r;
+    r.from = group;
+    r.into = into;
+    if (!findGroup(c, group) || !findGroup(c, into))
+        r.refusal = Refusal::NoGroup;
+    else if (group == into)
+        r.refusal = Refusal::SameGroup;
+    if (r.refusal != Refusal::None)
+        return r;
+
+    AllRecords all(c);
+    TClientDataSet& songs = c.ClientDataSet2;
+    TClientDataSet& albums = c.ClientDataSet3;
+    const store::SongFields fields(songs);
+
+    // The target's titles with their texts in table order, as the installer's scan meets them. The
+    // texts stay where the engine keeps them: only records of `group` are deleted below.
+    std::unordered_map<std::string, std::vector<const std::string*>> texts;
+    eachOfGroup(songs, into, [&] { texts[value(songs, "Soong")].push_back(&value(songs, "Text")); });
+    std::set<std::string> targetAlbums;
+    eachOfGroup(albums, into, [&] { targetAlbums.insert(value(albums, "Alboom")); });
+
+    eachOfGroup(songs, group, [&] {
+        song::Song s = fields.Read(songs);
+        // The first other text met restarts the scan with the next suffix; an equal text is a
+        // duplicate, whatever suffix it was met under.
+        std::string suffix;
+        int n = 1;
+        bool duplicate = false;
+        for (bool restarted = true; restarted;) {
+            restarted = false;
+            auto it = texts.find(s.title + suffix);
+            if (it == texts.end())
+                break;
+            for (const std::string* text : it->second) {
+                if (*text == s.text) {
+                    duplicate = true;
+                } else {
+                    suffix = " VER." + std::to_string(n++);
+                    restarted = true;
+                    break;
+                }
+            }
+        }
+        if (duplicate) {
+            r.dropped.push_back(s.title);
+            songs.Delete();
+            return;
+        }
+        const std::string title = s.title;
+        s.group = into;
+        s.title += suffix;
+        songs.Edit();
+        fields.Write(songs, s);
+        songs.Post();
+        const std::string stored = value(songs, "Soong");
+        texts[stored].push_back(&value(songs, "Text"));
+        r.moved.push_back({title, stored});
+    });
+    eachOfGroup(albums, group, [&] {
+        if (targetAlbums.contains(value(albums, "Alboom"))) {
+            ++r.albumsShared;
+            albums.Delete();
+        } else {
+            ++r.albumsMoved;
+            setValue(albums, "Groop", into);
+        }
+    });
+    findGroup(c, group);
+    c.ClientDataSet1.Delete();
+    findGroup(c, into);
+    return r;
+}
+
+MoveResult moveSongTables(store::Catalogue& c, const std::string& group, const std::string& title, const std::string& into)
+{
+    MoveResult r;
+    r.from = group;
+    r.into = into;
+    r.title = title;
+    if (!findGroup(c, group) || !findGroup(c, into)) {
+        r.refusal = Refusal::NoGroup;
+        return r;
+    }
+    if (group == into) {
+        r.refusal = Refusal::SameGroup;
+        return r;
+    }
+    AllRecords all(c);
+    TClientDataSet& songs = c.ClientDataSet2;
+    TClientDataSet& albums = c.ClientDataSet3;
+    bool found = false;
+    std::string album;
+    eachOfGroup(songs, into, [&] {
+        if (value(songs, "Soong") == title)
+            r.refusal = Refusal::TitleTaken;
+    });
+    eachOfGroup(songs, group, [&] { found = found || value(songs, "Soong") == title; });
+    if (!found)
+        r.refusal = Refusal::NoSong;
+    if (r.refusal != Refusal::None)
+        return r;
+
+    for (songs.First(); !songs.Eof(); songs.Next())
+        if (value(songs, "Groop") == group && value(songs, "Soong") == title)
+            break;
+    album = value(songs, "Alboom");
+    setValue(songs, "Groop", into);
+
+    // The song's album goes with it when only its old group listed it, with that year.
+    std::optional<std::string> year;
+    bool listed = false;
+    eachOfGroup(albums, group, [&] {
+        if (!year && value(albums, "Alboom") == album)
+            year = value(albums, "Year");
+    });
+    eachOfGroup(albums, into, [&] { listed = listed || value(albums, "Alboom") == album; });
+    if (year && !listed) {
+        albums.Insert();
+        albums.FieldByName("Groop").SetAsString(into);
+        albums.FieldByName("Alboom").SetAsString(album);
+        albums.FieldByName("Year").SetAsString(*year);
+        albums.Post();
+        r.albumAdded = true;
+    }
+    findGroup(c, group);
+    return r;
+}
+
+} // namespace
+
+// The public commands: one journalled change each, and the songs' play settings follow.
+
+RenameResult RenameGroup(store::Catalogue& c, const std::string& group, const std::string& newName)
+{
+    const store::JournalledChange change(c);
+    RenameResult r = renameGroupTables(c, group, newName);
+    if (r.refusal == Refusal::None)
+        c.Play().RenameGroup(r.from, r.to);
+    return r;
+}
+
+DeleteResult DeleteGroup(store::Catalogue& c, const std::string& group)
+{
+    const store::JournalledChange change(c);
+    DeleteResult r = deleteGroupTables(c, group);
+    if (r.refusal == Refusal::None)
+        c.Play().DropGroup(r.group);
+    return r;
+}
+
+MergeResult MergeGroups(store::Catalogue& c, const std::string& group, const std::string& into)
+{
+    const store::JournalledChange change(c);
+    MergeResult r = mergeGroupsTables(c, group, into);
+    if (r.refusal == Refusal::None) {
+        store::PlaySettings& play = c.Play();
+        for (const std::string& title : r.dropped)
+            play.DropSong(r.from, title);
+        for (const MovedTitle& m : r.moved) {
+            play.MoveSong(r.from, m.from, r.into);
+            if (m.to != m.from)
+                play.RenameSong(r.into, m.from, m.to);
+        }
+        play.DropGroup(r.from);
+    }
+    return r;
+}
+
+MoveResult MoveSong(store::Catalogue& c, const std::string& group, const std::string& title, const std::string& into)
+{
+    const store::JournalledChange change(c);
+    MoveResult r = moveSongTables(c, group, title, into);
+    if (r.refusal == Refusal::None)
+        c.Play().MoveSong(r.from, r.title, r.into);
+    return r;
+}
+
+} // namespace edit
