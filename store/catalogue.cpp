@@ -91,6 +91,14 @@ song::Song SongFields::Read(TClientDataSet& table) const
     return s;
 }
 
+song::Song SongFields::Read(const std::vector<std::string>& values) const
+{
+    song::Song s;
+    for (size_t i = 0; i < index_.size(); ++i)
+        s.*song::kSongMembers[i] = values.at(static_cast<size_t>(index_[i]));
+    return s;
+}
+
 void SongFields::Write(TClientDataSet& table, const song::Song& s) const
 {
     for (size_t i = 0; i < index_.size(); ++i)
@@ -135,6 +143,13 @@ void Catalogue::CloseTables()
         if (firstError.empty())
             firstError = e.what();
     }
+    try {
+        if (sets_.HoldsChanges())
+            sets_.Save();
+    } catch (const EngineError& e) {
+        if (firstError.empty())
+            firstError = e.what();
+    }
     if (!firstError.empty())
         throw EngineError(firstError);
 }
@@ -168,6 +183,13 @@ PlaySettings& Catalogue::Play()
     if (play_.Path().empty())
         play_.SetPath(AppDir + kPlaySettingsFile);
     return play_;
+}
+
+SetList& Catalogue::Sets()
+{
+    if (sets_.Path().empty())
+        sets_.SetPath(AppDir + kSetListFile);
+    return sets_;
 }
 
 void Catalogue::LocateGroup(const std::string& name)
