@@ -30,6 +30,8 @@ public:
     std::deque<std::optional<QString>> folderAnswers;    // for folder dialogs
     std::deque<std::optional<QString>> textAnswers;      // for one-line questions
     QStringList asked;                                   // the labels of the one-line questions
+    std::deque<std::optional<int>> choiceAnswers;        // for the small lists to choose from
+    std::vector<QStringList> offered;                    // the items of each such list
     // Runs while a box is "open", so a test can look at the windows behind it.
     std::function<void(const AskedMessage&)> onMessage;
 
@@ -84,6 +86,12 @@ public:
     {
         asked << label;
         return next(textAnswers, "unanswered question: " + label.toStdString());
+    }
+
+    std::optional<int> ChooseItem(QWidget*, const QString&, const QStringList& items) override
+    {
+        offered.push_back(items);
+        return next(choiceAnswers, "unanswered choice among: " + items.join(QStringLiteral(", ")).toStdString());
     }
 
     // The texts of every message so far, in order.

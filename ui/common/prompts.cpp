@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -176,6 +177,35 @@ std::optional<QString> QtPrompts::AskText(QWidget* parent, const QString& captio
     if (dialog.exec() != QDialog::Accepted || edit->text().trimmed().isEmpty())
         return std::nullopt;
     return edit->text().trimmed();
+}
+
+std::optional<int> QtPrompts::ChooseItem(QWidget* parent, const QString& caption, const QStringList& items)
+{
+    // The list over the same two flat buttons; Enter or a double click takes the item.
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("ChooseItem"));
+    dialog.setWindowTitle(caption);
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    dialog.setFixedSize(300, 260);
+    dialog.setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
+    auto* list = new QListWidget(&dialog);
+    list->setObjectName(QStringLiteral("ItemList"));
+    list->setGeometry(10, 10, 280, 200);
+    list->addItems(items);
+    list->setCurrentRow(0);
+    auto* ok = new TXPButton(QStringLiteral("OK"), &dialog);
+    ok->setObjectName(QStringLiteral("XPButton1"));
+    ok->setGeometry(68, 222, 75, 25);
+    auto* cancel = new TXPButton(QStringLiteral("Отмена"), &dialog);
+    cancel->setObjectName(QStringLiteral("XPButton2"));
+    cancel->setGeometry(156, 222, 75, 25);
+    QObject::connect(ok, &TXPButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(cancel, &TXPButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemActivated, &dialog, &QDialog::accept);
+    list->setFocus();
+    if (dialog.exec() != QDialog::Accepted || list->currentRow() < 0)
+        return std::nullopt;
+    return list->currentRow();
 }
 
 } // namespace ui

@@ -55,6 +55,12 @@ public:
         return std::nullopt;
     }
 
+    // A small list to choose one of `items` from; its index, or nothing when cancelled.
+    virtual std::optional<int> ChooseItem(QWidget*, const QString& /*caption*/, const QStringList& /*items*/)
+    {
+        return std::nullopt;
+    }
+
     void Warning(QWidget* parent, const QString& text) { Message(parent, MessageKind::Warning, text, MessageButtons::Ok); }
     void Information(QWidget* parent, const QString& text) { Message(parent, MessageKind::Information, text, MessageButtons::Ok); }
     void Error(QWidget* parent, const QString& text) { Message(parent, MessageKind::Error, text, MessageButtons::Ok); }
@@ -76,6 +82,7 @@ public:
     std::optional<QStringList> OpenFiles(QWidget* parent, const FileDialogSettings& settings) override;
     std::optional<QString> ChooseFolder(QWidget* parent, const QString& caption, const QString& initialDir) override;
     std::optional<QString> AskText(QWidget* parent, const QString& caption, const QString& label) override;
+    std::optional<int> ChooseItem(QWidget* parent, const QString& caption, const QStringList& items) override;
 };
 
 // Runs a window's handler; an engine error stops it and its text is shown in an error box over
