@@ -112,10 +112,13 @@ TEST_F(PlayView, F5OpensTheSongAndItsKeysMoveKeyCapoSpeedAndFont)
         key(Qt::Key_Escape);
         EXPECT_FALSE(v.isVisible());
     });
-    // Every key is a menu item too, after no specified one: the main window's item comes last.
+    // Every key is a menu item too, after no specified one: the main window's item comes after them,
+    // before the set items.
     const QList<QAction*> items = form1->menuBar()->actions()[0]->menu()->actions();
-    EXPECT_EQ(items.back()->text(), U("Исполнение"));
-    EXPECT_EQ(items.back()->shortcut(), QKeySequence(Qt::Key_F5));
+    ASSERT_GE(items.size(), 5);
+    const QAction* playItem = items.at(items.size() - 5);
+    EXPECT_EQ(playItem->text(), U("Исполнение"));
+    EXPECT_EQ(playItem->shortcut(), QKeySequence(Qt::Key_F5));
     QStringList menus;
     for (QAction* a : play()->MainMenu1->actions())
         menus << a->text();

@@ -75,7 +75,8 @@ TEST_F(SearchWindow, FindComesAfterDeleteInTheActionMenuOnCtrlF)
         items << (a->isSeparator() ? QStringLiteral("-") : a->text() + QLatin1Char('|') + a->shortcut().toString());
     EXPECT_EQ(items, (QStringList{"Назад|Esc", "-", "Новая Запись|Ctrl+N", "Править|Ctrl+E", "Удалить|Ctrl+D",
                                   "Найти...|Ctrl+F", "-", "Реиндексация базы|", "-", "Выход|Ctrl+Q", "-",
-                                  "Исполнение|F5"}));
+                                  "Исполнение|F5", "-", "Сборники...|F7", "В сборник...|Ctrl+B",
+                                  "В избранное|Ctrl+Shift+B"}));
 }
 
 TEST_F(SearchWindow, TypingAndEnterTakeTheMainWindowIntoTheGroupWithTheSongSelected)

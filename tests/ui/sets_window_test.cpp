@@ -184,6 +184,7 @@ TEST_F(SetsWindow, F5PlaysTheSetAndCtrlPageDownWalksItAcrossGroups)
             EXPECT_EQ(v.StatusText().toStdString(), "ДДТ · Тональность: Am · Прокрутка: 4 · Шрифт: 18");
             EXPECT_EQ(joined(v.ShownLines()), "Dm  E | Осень");
             EXPECT_FALSE(v.NextSong1->isEnabled());
+            QTest::keyClick(v.Canvas, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
             QTest::keyClick(v.Canvas, Qt::Key_PageUp, Qt::ControlModifier);
             EXPECT_EQ(v.windowTitle(), U("Исполнение: Пачка"));
             played = true;
@@ -193,6 +194,8 @@ TEST_F(SetsWindow, F5PlaysTheSetAndCtrlPageDownWalksItAcrossGroups)
         EXPECT_TRUE(played);
         w.SetsBox->setCurrentRow(1);
         EXPECT_EQ(items(w.SongsBox), "Кино - Пачка | ДДТ - Осень"); // newest first
+        w.SetsBox->setCurrentRow(0);
+        EXPECT_EQ(items(w.SongsBox), "ДДТ - Осень"); // added from the playing view
     });
 }
 
