@@ -35,7 +35,7 @@ check() { # check LINE EXPECTED...
   fi
 }
 
-check 'strumbook-cli ' --help export import search transpose
+check 'strumbook-cli ' --help export import search set transpose
 check 'strumbook-cli ex' export
 check 'strumbook-cli export --format ' chordpro pdf txt
 check 'strumbook-cli export --format=p' pdf
@@ -50,5 +50,8 @@ check 'strumbook-cli import ' Strumbook notes.txt songs
 check 'strumbook-cli search Strumbook ' ''
 check 'strumbook-cli export --group ' ''
 check 'strumbook-cli transpose ' ''
+check 'strumbook-cli set ' add export list remove show
+check 'strumbook-cli set export Strumbook Evening --' --diagrams --format --out
+check 'strumbook-cli set add S' Strumbook
 [ $status -eq 0 ] && echo "completion: ok"
 exit $status
