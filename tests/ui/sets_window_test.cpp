@@ -106,7 +106,11 @@ TEST_F(SetsWindow, TheNewItemsComeLastInTheActionMenuAndAddTheSelectedSong)
     prompts.choiceAnswers = {2};
     prompts.textAnswers = {U("ВЕЧЕР У КОСТРА")};
     press(form1.get(), Qt::Key_B, Qt::ControlModifier);
-    EXPECT_EQ(prompts.texts().last().toStdString(), ("Сборник с таким названием уже есть."));
+    EXPECT_EQ(prompts.texts().last().toStdString(), "Сборник с таким названием уже есть.");
+    prompts.choiceAnswers = {2};
+    prompts.textAnswers = {U("Вечер ♫")};
+    press(form1.get(), Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(prompts.texts().last().toStdString(), "В названии сборника есть знаки, которых нет в кодировке Windows-1251.");
 
     withSetsWindow([&](ui::TSetsForm& w) {
         EXPECT_EQ(w.windowTitle(), U("Сборники"));

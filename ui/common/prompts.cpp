@@ -173,6 +173,8 @@ std::optional<QString> QtPrompts::AskText(QWidget* parent, const QString& captio
     cancel->setGeometry(194, 72, 75, 25);
     QObject::connect(ok, &TXPButton::clicked, &dialog, &QDialog::accept);
     QObject::connect(cancel, &TXPButton::clicked, &dialog, &QDialog::reject);
+    // Enter takes the line, as the flat buttons are never the default one.
+    QObject::connect(edit, &QLineEdit::returnPressed, &dialog, &QDialog::accept);
     edit->setFocus();
     if (dialog.exec() != QDialog::Accepted || edit->text().trimmed().isEmpty())
         return std::nullopt;

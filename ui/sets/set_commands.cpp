@@ -41,6 +41,15 @@ void AddSongToSetItems(TForm1& form1, QMenu* menu, QWidget* window, CurrentSong 
     addItems(form1, menu, window, std::move(song), "ToSet1", "ToFavourites1");
 }
 
+std::optional<std::string> TypedSetName(TForm1& form1, QWidget* window, const QString& typed)
+{
+    if (ToQ(FromQ(typed)) != typed) {
+        form1.prompts().Warning(window, QString::fromUtf8(store::kSetNameCodePage));
+        return std::nullopt;
+    }
+    return FromQ(typed);
+}
+
 bool ReportDamagedSets(TForm1& form1, QWidget* window)
 {
     store::SetList& sets = form1.Sets();
@@ -72,11 +81,10 @@ void AddToChosenSet(TForm1& form1, QWidget* window, const store::SetSong& song)
             = form1.prompts().AskText(window, QStringLiteral("Новый сборник"), QStringLiteral("Название сборника:"));
         if (!typed)
             return;
-        if (ToQ(FromQ(*typed)) != *typed) {
-            form1.prompts().Warning(window, QString::fromUtf8(store::kSetNameCodePage));
+        const std::optional<std::string> typedName = TypedSetName(form1, window, *typed);
+        if (!typedName)
             return;
-        }
-        name = FromQ(*typed);
+        name = *typedName;
         if (const std::string problem = sets.Create(name); !problem.empty()) {
             form1.prompts().Warning(window, fromUtf8(problem));
             return;

@@ -5,6 +5,10 @@
 #include "store/set_list.h"
 
 #include <functional>
+#include <optional>
+#include <string>
+
+class QString;
 
 class QMenu;
 class QWidget;
@@ -23,6 +27,9 @@ void AddSongToSetItems(TForm1& form1, QMenu* menu, QWidget* window, CurrentSong 
 void AddToChosenSet(TForm1& form1, QWidget* window, const store::SetSong& song);
 // Adds the song to favourites, saying so when it is there already.
 void AddToFavourites(TForm1& form1, QWidget* window, const store::SetSong& song);
+
+// A set's name as typed, in 1251; nothing (after saying why) when code page 1251 cannot hold it.
+std::optional<std::string> TypedSetName(TForm1& form1, QWidget* window, const QString& typed);
 
 // Says once, over `window`, that SetList.xml is damaged; true while it is (the sets stay empty).
 bool ReportDamagedSets(TForm1& form1, QWidget* window);

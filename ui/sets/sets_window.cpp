@@ -29,16 +29,6 @@ namespace {
 
 QString fromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-// A set's name as typed, in 1251; empty (after saying why) when the code page cannot hold it.
-std::optional<std::string> typedName(TForm1& form1, QWidget* window, const QString& typed)
-{
-    if (ToQ(FromQ(typed)) != typed) {
-        form1.prompts().Warning(window, QString::fromUtf8(store::kSetNameCodePage));
-        return std::nullopt;
-    }
-    return FromQ(typed);
-}
-
 } // namespace
 
 TSetsForm& SetsWindow(TForm1& form1)
@@ -222,33 +212,28 @@ void TSetsForm::newSet()
 {
     if (ReportDamagedSets(form1_, this))
         return;
-    const std::optional<QString> typed = form1_.prompts().AskText(this, QStringLiteral("Новый сборник"),
-                                                                   QStringLiteral("Название сборника:"));
-    if (!typed)
-        return;
-    const std::optional<std::string> name = typedName(form1_, this, *typed);
-    if (!name)
-        return;
-    if (const std::string problem = form1_.Sets().Create(*name); !problem.empty()) {
-        form1_.prompts().Warning(this, fromUtf8(problem));
-        return;
-    }
-    fillSets(form1_.Sets().Find(*name)->name);
+    nameSet(QStringLiteral("Новый сборник"), QStringLiteral("Название сборника:"),
+            [this](const std::string& name) { return form1_.Sets().Create(name); });
 }
 
 void TSetsForm::renameSet()
 {
     if (!editableSet())
         return;
-    const std::optional<QString> typed = form1_.prompts().AskText(
-        this, QStringLiteral("Переименовать сборник"),
-        QStringLiteral("Новое название сборника «") + ToQ(CurrentSet()) + QStringLiteral("»:"));
+    const std::string current = CurrentSet();
+    nameSet(QStringLiteral("Переименовать сборник"), QStringLiteral("Новое название сборника «") + ToQ(current) + QStringLiteral("»:"),
+            [this, current](const std::string& name) { return form1_.Sets().Rename(current, name); });
+}
+
+void TSetsForm::nameSet(const QString& caption, const QString& label, const std::function<std::string(const std::string&)>& apply)
+{
+    const std::optional<QString> typed = form1_.prompts().AskText(this, caption, label);
     if (!typed)
         return;
-    const std::optional<std::string> name = typedName(form1_, this, *typed);
+    const std::optional<std::string> name = TypedSetName(form1_, this, *typed);
     if (!name)
         return;
-    if (const std::string problem = form1_.Sets().Rename(CurrentSet(), *name); !problem.empty()) {
+    if (const std::string problem = apply(*name); !problem.empty()) {
         form1_.prompts().Warning(this, fromUtf8(problem));
         return;
     }

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,8 @@ private:
     void showSet();
     void newSet();
     void renameSet();
+    // Asks for a name and gives it to `apply`, which says what is wrong with it, if anything.
+    void nameSet(const QString& caption, const QString& label, const std::function<std::string(const std::string&)>& apply);
     void deleteSet();
     void exportSet();
     void moveSong(int direction);
