@@ -4,6 +4,7 @@
 #include "store/datapacket.h"
 
 #include <array>
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -128,28 +129,25 @@ void Catalogue::CloseTables()
 {
     const ReleaseBatch together; // the files replaced are freed after the last is written
     std::string firstError;
-    for (TClientDataSet* t : {&ClientDataSet1, &ClientDataSet2, &ClientDataSet3}) {
+    auto attempt = [&firstError](const std::function<void()>& write) {
         try {
-            t->Close();
+            write();
         } catch (const EngineError& e) {
             if (firstError.empty())
                 firstError = e.what();
         }
-    }
-    try {
+    };
+    for (TClientDataSet* t : {&ClientDataSet1, &ClientDataSet2, &ClientDataSet3})
+        attempt([t] { t->Close(); });
+    // The side files are written only when something in them changed.
+    attempt([this] {
         if (play_.HoldsChanges())
             play_.Save();
-    } catch (const EngineError& e) {
-        if (firstError.empty())
-            firstError = e.what();
-    }
-    try {
+    });
+    attempt([this] {
         if (sets_.HoldsChanges())
             sets_.Save();
-    } catch (const EngineError& e) {
-        if (firstError.empty())
-            firstError = e.what();
-    }
+    });
     if (!firstError.empty())
         throw EngineError(firstError);
 }
