@@ -420,3 +420,20 @@ TEST_F(CliFixture, SetExportsInSetOrderAsTextChordProFolderAndPdf)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CliFixture, ADamagedSetFileFailsTheSetCommandsAndStaysAsItWas)
+{
+    const std::string file = catalogue.file("SetList.xml");
+    TempDir::write(file, "<DATAPACKET>");
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"set", "list", catalogue.dir()}, {"set", "add", catalogue.dir(), "Урок", "--group", "КИНО", "--song", "ЗВЕЗДА"}}) {
+        const Outcome o = run(args);
+        EXPECT_EQ(o.code, cli::kFailure);
+        EXPECT_TRUE(o.err.starts_with("strumbook-cli: ") && o.err.find(file) != std::string::npos) << o.err;
+    }
+    EXPECT_EQ(TempDir::read(file), "<DATAPACKET>");
+}
+
+} // namespace
