@@ -3,6 +3,9 @@
 
 #include "text_fixture.h"
 
+#include "ui/dialogs/song_details_dialog.h"
+#include "ui/dialogs/sorted_combo_box.h"
+#include "controls/xpedit.h"
 #include "ui/play/play_window.h"
 #include "ui/sets/sets_window.h"
 
@@ -251,6 +254,33 @@ TEST_F(SetsWindow, ExportsTheSetAsOneTextFile)
         press(w.SetsBox, Qt::Key_S, Qt::ControlModifier);
     });
     EXPECT_EQ(TempDir::read(path), "Вечер\n\n1. ДДТ - Осень\n\nDm  E\nОсень\n\n2. Кино - Звезда\n\nAm  C\nЗвезда\n");
+}
+
+TEST_F(SetsWindow, ASongRenamedInItsDetailsKeepsItsPlaces)
+{
+    open();
+    form1->Sets().Create(cp("Вечер"));
+    form1->Sets().Add(cp("Вечер"), {cp("Кино"), cp("Звезда")});
+    form1->Sets().Add(cp("Вечер"), {cp("ДДТ"), cp("Осень")});
+    enter("Кино");
+    ui::TForm3 form3(*form1, form1.get());
+    form1->Form3 = &form3;
+    form1->AlbumChoices = form3.ComboBox2;
+    select("Звезда");
+    QTimer::singleShot(0, &form3, [&form3] {
+        form3.XPEdit1->setText(U("ЗВЕЗДА ПО ИМЕНИ СОЛНЦЕ"));
+        form3.XPButton1Click();
+        if (form3.isVisible()) {
+            ADD_FAILURE() << "dialog left open";
+            form3.reject();
+        }
+    });
+    prompts.answers.push_back(ui::Answer::Cancel); // the song's empty album is not added to the list
+    form1->N5Click();
+    withSetsWindow([&](ui::TSetsForm& w) {
+        w.SetsBox->setCurrentRow(2);
+        EXPECT_EQ(items(w.SongsBox), "Кино - ЗВЕЗДА ПО ИМЕНИ СОЛНЦЕ | ДДТ - Осень");
+    });
 }
 
 } // namespace
