@@ -2,6 +2,7 @@
 
 #include "store/journal.h"
 #include "store/play_settings.h"
+#include "store/set_list.h"
 
 #include "song/codepage.h"
 #include "song/record.h"
@@ -10,6 +11,7 @@
 #include <unordered_map>
 #include <optional>
 #include <set>
+#include <type_traits>
 
 namespace edit {
 
@@ -276,14 +278,25 @@ MoveResult moveSongTables(store::Catalogue& c, const std::string& group, const s
 
 } // namespace
 
-// The public commands: one journalled change each, and the songs' play settings follow.
+// The public commands: one journalled change each; the songs' play settings and places in sets
+// follow them.
+namespace {
+
+template <typename F>
+void followInSideFiles(store::Catalogue& c, F follow)
+{
+    follow(c.Play());
+    follow(c.Sets());
+}
+
+} // namespace
 
 RenameResult RenameGroup(store::Catalogue& c, const std::string& group, const std::string& newName)
 {
     const store::JournalledChange change(c);
     RenameResult r = renameGroupTables(c, group, newName);
     if (r.refusal == Refusal::None)
-        c.Play().RenameGroup(r.from, r.to);
+        followInSideFiles(c, [&](auto& side) { side.RenameGroup(r.from, r.to); });
     return r;
 }
 
@@ -292,7 +305,7 @@ DeleteResult DeleteGroup(store::Catalogue& c, const std::string& group)
     const store::JournalledChange change(c);
     DeleteResult r = deleteGroupTables(c, group);
     if (r.refusal == Refusal::None)
-        c.Play().DropGroup(r.group);
+        followInSideFiles(c, [&](auto& side) { side.DropGroup(r.group); });
     return r;
 }
 
@@ -300,17 +313,23 @@ MergeResult MergeGroups(store::Catalogue& c, const std::string& group, const std
 {
     const store::JournalledChange change(c);
     MergeResult r = mergeGroupsTables(c, group, into);
-    if (r.refusal == Refusal::None) {
-        store::PlaySettings& play = c.Play();
-        for (const std::string& title : r.dropped)
-            play.DropSong(r.from, title);
-        for (const MovedTitle& m : r.moved) {
-            play.MoveSong(r.from, m.from, r.into);
-            if (m.to != m.from)
-                play.RenameSong(r.into, m.from, m.to);
-        }
-        play.DropGroup(r.from);
-    }
+    if (r.refusal == Refusal::None)
+        followInSideFiles(c, [&](auto& side) {
+            // A song the target holds already: its places in sets go to the target's copy, whose
+            // play settings stay.
+            for (const std::string& title : r.dropped) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(side)>, store::SetList>)
+                    side.MoveSong(r.from, title, r.into);
+                else
+                    side.DropSong(r.from, title);
+            }
+            for (const MovedTitle& m : r.moved) {
+                side.MoveSong(r.from, m.from, r.into);
+                if (m.to != m.from)
+                    side.RenameSong(r.into, m.from, m.to);
+            }
+            side.DropGroup(r.from);
+        });
     return r;
 }
 
@@ -319,7 +338,7 @@ MoveResult MoveSong(store::Catalogue& c, const std::string& group, const std::st
     const store::JournalledChange change(c);
     MoveResult r = moveSongTables(c, group, title, into);
     if (r.refusal == Refusal::None)
-        c.Play().MoveSong(r.from, r.title, r.into);
+        followInSideFiles(c, [&](auto& side) { side.MoveSong(r.from, r.title, r.into); });
     return r;
 }
 

@@ -167,11 +167,14 @@ std::string contentsLine(const std::string& title, int page, int columns)
 
 } // namespace
 
-Songbook LayOutSongbook(const std::string& group, const std::vector<song::Song>& given, PageGeometry geometry)
+void InListOrder(std::vector<song::Song>& songs)
 {
-    std::vector<song::Song> songs = given;
     std::stable_sort(songs.begin(), songs.end(),
                      [](const song::Song& a, const song::Song& b) { return order::ListLess(a.title, b.title); });
+}
+
+Songbook LayOutSongbook(const std::string& group, const std::vector<song::Song>& songs, PageGeometry geometry)
+{
     geometry.columns = std::max(geometry.columns, 8);
     geometry.rows = std::max(geometry.rows, 3);
     Songbook book;

@@ -45,13 +45,16 @@ struct Songbook {
     std::vector<int> firstPages; // each song's first page number
 };
 
-// Lays out the songs in the main list's order of their titles. A song follows the one before on
+// Lays out the songs in the order given (a group's in InListOrder, a set's in its own). A song follows the one before on
 // its page, after an empty line, when all of it fits there, and starts a new page otherwise; a song
 // longer than a page breaks between verses (at empty lines), a verse longer than a page between
 // lines, and never between a chord line and the lyric line under it. A line wider than the page
 // continues on the next line, as the printout does. Album and year lines say "Альбом: " and
 // "Год: " (left out when the song has none). With diagram cells in the geometry, the song's chords
 // follow it as diagrams, in the order they first appear, a row of them never parted.
+// A group's songs in the main list's order of their titles, as its songbook prints them.
+void InListOrder(std::vector<song::Song>& songs);
+
 Songbook LayOutSongbook(const std::string& group, const std::vector<song::Song>& songs, PageGeometry geometry);
 
 } // namespace exchange

@@ -95,6 +95,14 @@ song::Song SongFields::Read(TClientDataSet& table) const
     return s;
 }
 
+song::Song SongFields::Read(const std::vector<std::string>& values) const
+{
+    song::Song s;
+    for (size_t i = 0; i < index_.size(); ++i)
+        s.*song::kSongMembers[i] = values.at(static_cast<size_t>(index_[i]));
+    return s;
+}
+
 void SongFields::Write(TClientDataSet& table, const song::Song& s) const
 {
     for (size_t i = 0; i < index_.size(); ++i)
@@ -143,8 +151,12 @@ void Catalogue::CloseTables()
     for (TClientDataSet* t : {&ClientDataSet1, &ClientDataSet2, &ClientDataSet3})
         if (std::unique_ptr<StagedFile> file = t->StageSave())
             staged.emplace_back(t, std::move(file));
+    // The side files are written only when something in them changed, before the renames, so
+    // their failure changes no file.
     if (play_.HoldsChanges())
-        play_.Save(); // written before the renames, so its failure changes no file
+        play_.Save();
+    if (sets_.HoldsChanges())
+        sets_.Save();
     for (auto& [table, file] : staged) {
         file->Commit();
         table->SavedStaged();
@@ -182,6 +194,13 @@ PlaySettings& Catalogue::Play()
     if (play_.Path().empty())
         play_.SetPath(AppDir + kPlaySettingsFile);
     return play_;
+}
+
+SetList& Catalogue::Sets()
+{
+    if (sets_.Path().empty())
+        sets_.SetPath(AppDir + kSetListFile);
+    return sets_;
 }
 
 void Catalogue::LocateGroup(const std::string& name)

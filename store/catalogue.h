@@ -4,6 +4,7 @@
 #include "song/record.h"
 #include "store/dataset.h"
 #include "store/play_settings.h"
+#include "store/set_list.h"
 
 #include <array>
 #include <memory>
@@ -30,6 +31,8 @@ public:
     explicit SongFields(TClientDataSet& table);
     // The current record as a song.
     song::Song Read(TClientDataSet& table) const;
+    // A record's values (in the table's field order) as a song.
+    song::Song Read(const std::vector<std::string>& values) const;
     // Sets every field of the current record (in insert or edit state) from the song.
     void Write(TClientDataSet& table, const song::Song& s) const;
     // The field index of song::kSongFields[i].
@@ -77,6 +80,9 @@ struct Catalogue {
     // How each song was last played, from PlaySettings.xml beside the tables; written with them by
     // CloseTables when it holds changes.
     PlaySettings& Play();
+    // The sets, favourites and recent songs, from SetList.xml beside the tables; written with them
+    // by CloseTables when they hold changes.
+    SetList& Sets();
     // The journal of the changes since the files were last written, once started.
     std::unique_ptr<Journal> journal;
     // Starts the journal over the open tables, which equal their files. Throws FileWriteError
@@ -87,6 +93,7 @@ struct Catalogue {
 
 private:
     PlaySettings play_;
+    SetList sets_;
 };
 
 } // namespace store

@@ -149,7 +149,7 @@ std::vector<std::string> RemoveLeftoverTemporaries(const CatalogueLock& lock)
     ::rewinddir(dir);
     while (const dirent* e = ::readdir(dir)) {
         bool ours = false;
-        for (const char* file : {kGroupsFile, kSongsFile, kAlbumsFile, kPlaySettingsFile})
+        for (const char* file : {kGroupsFile, kSongsFile, kAlbumsFile, kPlaySettingsFile, kSetListFile})
             ours = ours || isWriterTemporary(e->d_name, file);
         struct stat st;
         if (!ours || ::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))

@@ -1,12 +1,10 @@
 #include "store/play_settings.h"
 
-#include "store/datapacket.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 
-#include <sys/stat.h>
 
 namespace store {
 
@@ -14,21 +12,9 @@ namespace {
 
 enum Column { kGroup, kTitle, kShift, kCapo, kSpeed, kFont, kColumns };
 
-struct ColumnDef {
-    const char* name;
-    int width;
-};
-constexpr std::array<ColumnDef, kColumns> kColumnDefs = {{
+constexpr std::array<SideColumn, kColumns> kColumnDefs = {{
     {"Groop", 100}, {"Soong", 100}, {"Shift", 3}, {"Capo", 2}, {"Speed", 2}, {"FontSize", 3},
 }};
-
-bool sameName(const std::string& a, const char* b)
-{
-    const std::string_view w(b);
-    return a.size() == w.size() && std::equal(a.begin(), a.end(), w.begin(), [](char x, char y) {
-               return (x | 0x20) == (y | 0x20);
-           });
-}
 
 // A kept number brought within its limits; anything unreadable is the default.
 int number(const std::string& text, int low, int high, int fallback)
@@ -45,52 +31,18 @@ int number(const std::string& text, int low, int high, int fallback)
 void PlaySettings::SetPath(std::string path)
 {
     *this = PlaySettings();
-    path_ = std::move(path);
+    file_.SetPath(std::move(path));
 }
 
-void PlaySettings::Load()
-{
-    if (loaded_)
-        return;
-    loaded_ = true;
-    struct stat st;
-    if (::lstat(path_.c_str(), &st) != 0) {
-        for (const ColumnDef& c : kColumnDefs)
-            fields_.push_back(FieldDef{c.name, FieldType::String, c.width, "string", ""});
-    } else {
-        try {
-            DataPacket packet = ReadDataPacket(path_);
-            std::vector<std::string> required;
-            for (const ColumnDef& c : kColumnDefs)
-                required.push_back(c.name);
-            CheckRequiredFields(packet.fields, required, path_);
-            fields_ = std::move(packet.fields);
-            rows_ = std::move(packet.rows);
-        } catch (const EngineError& e) {
-            damage_ = e.what();
-            fields_.clear();
-            rows_.clear();
-            return;
-        }
-    }
-    for (const ColumnDef& c : kColumnDefs)
-        for (size_t i = 0; i < fields_.size(); ++i)
-            if (sameName(fields_[i].name, c.name)) {
-                at_.push_back(static_cast<int>(i));
-                break;
-            }
-    for (Row& r : rows_)
-        if (r.size() < fields_.size())
-            r.resize(fields_.size());
-}
+void PlaySettings::Load() { file_.Load(kColumnDefs); }
 
 PlaySettings::Row* PlaySettings::find(const std::string& group, const std::string& title)
 {
     Load();
-    if (!damage_.empty())
+    if (!Damage().empty())
         return nullptr;
-    for (Row& r : rows_)
-        if (r[static_cast<size_t>(at_[kGroup])] == group && r[static_cast<size_t>(at_[kTitle])] == title)
+    for (Row& r : file_.Rows())
+        if (r[file_.At(kGroup)] == group && r[file_.At(kTitle)] == title)
             return &r;
     return nullptr;
 }
@@ -100,7 +52,7 @@ std::optional<PlayState> PlaySettings::Find(const std::string& group, const std:
     const Row* r = find(group, title);
     if (!r)
         return std::nullopt;
-    auto value = [&](Column c) -> const std::string& { return (*r)[static_cast<size_t>(at_[c])]; };
+    auto value = [&](Column c) -> const std::string& { return (*r)[file_.At(c)]; };
     PlayState s;
     s.shift = number(value(kShift), -11, 11, 0);
     s.capo = number(value(kCapo), 0, kMaxPlayCapo, 0);
@@ -112,18 +64,18 @@ std::optional<PlayState> PlaySettings::Find(const std::string& group, const std:
 void PlaySettings::Set(const std::string& group, const std::string& title, const PlayState& state)
 {
     Row* r = find(group, title);
-    if (!damage_.empty() || (!r && state == PlayState()))
+    if (!Damage().empty() || (!r && state == PlayState()))
         return;
     if (!r) {
-        rows_.emplace_back(fields_.size());
-        r = &rows_.back();
-        (*r)[static_cast<size_t>(at_[kGroup])] = group;
-        (*r)[static_cast<size_t>(at_[kTitle])] = title;
+        file_.Rows().emplace_back(file_.Width());
+        r = &file_.Rows().back();
+        (*r)[file_.At(kGroup)] = group;
+        (*r)[file_.At(kTitle)] = title;
     }
     const std::array<std::pair<Column, int>, 4> values = {
         {{kShift, state.shift}, {kCapo, state.capo}, {kSpeed, state.speed}, {kFont, state.fontSize}}};
     for (const auto& [column, v] : values) {
-        std::string& cell = (*r)[static_cast<size_t>(at_[column])];
+        std::string& cell = (*r)[file_.At(column)];
         const std::string text = std::to_string(v);
         if (cell != text) {
             cell = text;
@@ -134,11 +86,11 @@ void PlaySettings::Set(const std::string& group, const std::string& title, const
 
 void PlaySettings::erase(const std::string& group, const std::string& title)
 {
-    const auto end = std::remove_if(rows_.begin(), rows_.end(), [&](const Row& r) {
-        return r[static_cast<size_t>(at_[kGroup])] == group && r[static_cast<size_t>(at_[kTitle])] == title;
+    const auto end = std::remove_if(file_.Rows().begin(), file_.Rows().end(), [&](const Row& r) {
+        return r[file_.At(kGroup)] == group && r[file_.At(kTitle)] == title;
     });
-    changed_ = changed_ || end != rows_.end();
-    rows_.erase(end, rows_.end());
+    changed_ = changed_ || end != file_.Rows().end();
+    file_.Rows().erase(end, file_.Rows().end());
 }
 
 void PlaySettings::RenameSong(const std::string& group, const std::string& oldTitle, const std::string& newTitle)
@@ -146,23 +98,23 @@ void PlaySettings::RenameSong(const std::string& group, const std::string& oldTi
     if (oldTitle == newTitle || !find(group, oldTitle))
         return;
     erase(group, newTitle); // a row left by a song of that name no longer there
-    find(group, oldTitle)->at(static_cast<size_t>(at_[kTitle])) = newTitle;
+    find(group, oldTitle)->at(file_.At(kTitle)) = newTitle;
     changed_ = true;
 }
 
 void PlaySettings::RenameGroup(const std::string& oldGroup, const std::string& newGroup)
 {
     Load();
-    if (!damage_.empty() || oldGroup == newGroup)
+    if (!Damage().empty() || oldGroup == newGroup)
         return;
     std::vector<std::string> titles;
-    for (const Row& r : rows_)
-        if (r[static_cast<size_t>(at_[kGroup])] == oldGroup)
-            titles.push_back(r[static_cast<size_t>(at_[kTitle])]);
+    for (const Row& r : file_.Rows())
+        if (r[file_.At(kGroup)] == oldGroup)
+            titles.push_back(r[file_.At(kTitle)]);
     for (const std::string& title : titles)
         erase(newGroup, title); // rows left by songs of those names no longer there
-    for (Row& r : rows_) {
-        std::string& g = r[static_cast<size_t>(at_[kGroup])];
+    for (Row& r : file_.Rows()) {
+        std::string& g = r[file_.At(kGroup)];
         if (g == oldGroup) {
             g = newGroup;
             changed_ = true;
@@ -175,7 +127,7 @@ void PlaySettings::MoveSong(const std::string& fromGroup, const std::string& tit
     if (fromGroup == toGroup || !find(fromGroup, title))
         return;
     erase(toGroup, title);
-    find(fromGroup, title)->at(static_cast<size_t>(at_[kGroup])) = toGroup;
+    find(fromGroup, title)->at(file_.At(kGroup)) = toGroup;
     changed_ = true;
 }
 
@@ -188,23 +140,23 @@ void PlaySettings::DropSong(const std::string& group, const std::string& title)
 void PlaySettings::DropGroup(const std::string& group)
 {
     Load();
-    if (!damage_.empty())
+    if (!Damage().empty())
         return;
-    const auto end = std::remove_if(rows_.begin(), rows_.end(),
-                                    [&](const Row& r) { return r[static_cast<size_t>(at_[kGroup])] == group; });
-    changed_ = changed_ || end != rows_.end();
-    rows_.erase(end, rows_.end());
+    const auto end = std::remove_if(file_.Rows().begin(), file_.Rows().end(),
+                                    [&](const Row& r) { return r[file_.At(kGroup)] == group; });
+    changed_ = changed_ || end != file_.Rows().end();
+    file_.Rows().erase(end, file_.Rows().end());
 }
 
 void PlaySettings::Save()
 {
-    if (!changed_ || !damage_.empty())
+    if (!changed_ || !Damage().empty())
         return;
     std::vector<const Row*> rows;
-    rows.reserve(rows_.size());
-    for (const Row& r : rows_)
+    rows.reserve(file_.Rows().size());
+    for (const Row& r : file_.Rows())
         rows.push_back(&r);
-    WriteDataPacketFile(path_, fields_, rows);
+    file_.Write(rows);
     changed_ = false;
 }
 

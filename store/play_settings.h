@@ -2,7 +2,7 @@
 // How each song was last played: shift, capo, scroll speed and font size, kept beside the catalogue in
 // PlaySettings.xml, a data-packet file like the other three. A song is named by its group and title.
 
-#include "store/dataset.h"
+#include "store/side_file.h"
 
 #include <optional>
 #include <string>
@@ -29,19 +29,17 @@ class PlaySettings {
 public:
     // The file's full path; nothing is read until a song's settings are first needed.
     void SetPath(std::string path);
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const { return file_.Path(); }
 
     // Reads the file once. A missing file is an empty one; a damaged one keeps nothing, is never
     // written over, and Damage() holds the reader's error.
     void Load();
-    const std::string& Damage() const { return damage_; }
+    const std::string& Damage() const { return file_.Damage(); }
     // True the first time it is asked after a damaged read, so that the windows report it once.
     bool TakeDamageReport()
     {
         Load();
-        const bool report = !damage_.empty() && !reported_;
-        reported_ = reported_ || report;
-        return report;
+        return file_.TakeDamageReport();
     }
 
     // The song's settings, or nothing for a song never played.
@@ -61,19 +59,12 @@ public:
     void Save();
 
 private:
-    using Row = std::vector<std::string>;
+    using Row = SideFile::Row;
     Row* find(const std::string& group, const std::string& title);
     void erase(const std::string& group, const std::string& title);
 
-    std::string path_;
-    bool loaded_ = false;
+    SideFile file_;
     bool changed_ = false;
-    bool reported_ = false;
-    std::string damage_;
-    std::vector<FieldDef> fields_;
-    std::vector<Row> rows_;
-    // Where each of our fields stands in fields_: Groop, Soong, Shift, Capo, Speed, FontSize.
-    std::vector<int> at_;
 };
 
 } // namespace store

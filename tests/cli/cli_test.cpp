@@ -581,3 +581,129 @@ TEST_F(CliFixture, GroupCommandsRefuseACatalogueARunningProgramHoldsAndWrongUse)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CliFixture, SetAddShowListAndRemoveKeepTheSetsOrder)
+{
+    const std::string dir = catalogue.dir();
+    Outcome o = run({"set", "add", dir, "Вечер у костра", "--group", "кино", "--song", "пачка сигарет"});
+    EXPECT_EQ(o.code, cli::kSuccess) << o.err;
+    EXPECT_EQ(o.out, "Создан сборник «Вечер у костра».\n"
+                     "В сборник «Вечер у костра» добавлена песня «КИНО - ПАЧКА СИГАРЕТ»: песен в нём 1.\n");
+    for (const char* title : {"ЗВЕЗДА", "ПАЧКА СИГАРЕТ"})
+        ASSERT_EQ(run({"set", "add", dir, "ВЕЧЕР У КОСТРА", "--group", "КИНО", "--song", title}).code, cli::kSuccess);
+    EXPECT_EQ(run({"set", "add", dir, "Избранное", "--group", "КИНО", "--song", "КУКУШКА"}).code, cli::kSuccess);
+
+    o = run({"set", "show", dir, "вечер у костра"});
+    EXPECT_EQ(o.out, "1. КИНО - ПАЧКА СИГАРЕТ\n2. КИНО - ЗВЕЗДА\n3. КИНО - ПАЧКА СИГАРЕТ\n");
+    o = run({"set", "list", dir});
+    EXPECT_EQ(o.out, "Избранное — песен: 1\nНедавние — песен: 0\nВечер у костра — песен: 3\n");
+
+    o = run({"set", "remove", dir, "Вечер у костра", "1"});
+    EXPECT_EQ(o.code, cli::kSuccess) << o.err;
+    EXPECT_EQ(o.out, "Из сборника «Вечер у костра» убрана песня «КИНО - ПАЧКА СИГАРЕТ».\n");
+    EXPECT_EQ(run({"set", "show", dir, "Вечер у костра"}).out, "1. КИНО - ЗВЕЗДА\n2. КИНО - ПАЧКА СИГАРЕТ\n");
+    o = run({"set", "show", dir, "Недавние"});
+    EXPECT_EQ(o.code, cli::kSuccess);
+    EXPECT_EQ(o.err, "В сборнике нет песен.\n");
+}
+
+TEST_F(CliFixture, SetCommandsSayWhatIsWrong)
+{
+    const std::string dir = catalogue.dir();
+    ASSERT_EQ(run({"set", "add", dir, "Урок", "--group", "КИНО", "--song", "ЗВЕЗДА"}).code, cli::kSuccess);
+    const std::string before = TempDir::read(catalogue.file("SetList.xml"));
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        std::string err;
+    } cases[] = {
+        {{"set"}, 2, "set: нужно действие list, show, add, remove или export.\nСправка: strumbook-cli --help"},
+        {{"set", "play", dir}, 2, "set: неизвестное действие play.\nСправка: strumbook-cli --help"},
+        {{"set", "show", dir, "Урок", "лишний"}, 2, "set show: нужно НАЗВАНИЕ сборника.\nСправка: strumbook-cli --help"},
+        {{"set", "remove", dir, "Урок", "первая"}, 2,
+         "set remove: ПОЗИЦИЯ — номер песни в сборнике, начиная с 1.\nСправка: strumbook-cli --help"},
+        {{"set", "add", dir, "Урок", "--group", "КИНО"}, 2, "set add: нужны --group и --song.\nСправка: strumbook-cli --help"},
+        {{"set", "export", dir, "Урок", "--format", "doc", "--out", "x"}, 2,
+         "set export: --format бывает txt, chordpro или pdf.\nСправка: strumbook-cli --help"},
+        {{"set", "show", dir, "Репетиция"}, 1, "нет сборника «Репетиция»."},
+        {{"set", "remove", dir, "Урок", "2"}, 1, "в сборнике «Урок» нет песни под номером 2: песен в нём 1."},
+        {{"set", "remove", dir, "Недавние", "1"}, 1, "сборник «Недавние» ведёт сама программа."},
+        {{"set", "add", dir, "Урок", "--group", "ДДТ", "--song", "ОСЕНЬ"}, 1, "в каталоге нет группы «ДДТ»."},
+        {{"set", "add", dir, "Урок", "--group", "КИНО", "--song", "ОСЕНЬ"}, 1, "в группе «КИНО» нет песни «ОСЕНЬ»."},
+        {{"set", "add", dir, "недавние", "--group", "КИНО", "--song", "ЗВЕЗДА"}, 1,
+         "в сборник «Недавние» песни добавляет только программа."},
+        {{"set", "add", dir, "Урок ♫", "--group", "КИНО", "--song", "ЗВЕЗДА"}, 1,
+         "В названии сборника есть знаки, которых нет в кодировке Windows-1251."},
+        {{"set", "add", dir, std::string(101, 'x'), "--group", "КИНО", "--song", "ЗВЕЗДА"}, 1,
+         "Название сборника длиннее 100 знаков."},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = run(c.args);
+        EXPECT_EQ(o.code, c.code) << c.err;
+        EXPECT_EQ(o.err, "strumbook-cli: " + c.err + "\n");
+    }
+    EXPECT_EQ(TempDir::read(catalogue.file("SetList.xml")), before);
+}
+
+TEST_F(CliFixture, SetChangesWaitForTheRunningProgramButShowingDoesNot)
+{
+    const std::string dir = catalogue.dir();
+    store::CatalogueLock held(dir);
+    ASSERT_TRUE(held.Held());
+    Outcome o = run({"set", "add", dir, "Урок", "--group", "КИНО", "--song", "ЗВЕЗДА"});
+    EXPECT_EQ(o.code, cli::kFailure);
+    EXPECT_EQ(o.err, "strumbook-cli: каталог «" + dir + "» открыт программой Strumbook; закройте её и повторите.\n");
+    EXPECT_FALSE(std::filesystem::exists(catalogue.file("SetList.xml")));
+    o = run({"set", "list", dir});
+    EXPECT_EQ(o.code, cli::kSuccess) << o.err;
+}
+
+TEST_F(CliFixture, SetExportsInSetOrderAsTextChordProFolderAndPdf)
+{
+    const std::string dir = catalogue.dir();
+    for (const char* title : {"ПАЧКА СИГАРЕТ", "КУКУШКА"})
+        ASSERT_EQ(run({"set", "add", dir, "Урок", "--group", "КИНО", "--song", title}).code, cli::kSuccess);
+
+    const std::string txt = files.file("lesson.txt");
+    Outcome o = run({"set", "export", dir, "урок", "--format", "txt", "--out", txt});
+    EXPECT_EQ(o.code, cli::kSuccess) << o.err;
+    EXPECT_EQ(o.out, "Записан файл «" + txt + "»: песен 2.\n");
+    EXPECT_EQ(TempDir::read(txt), "Урок\n\n1. КИНО - ПАЧКА СИГАРЕТ\n\nEm\nЯ сижу\n\n2. КИНО - КУКУШКА\n\nПесен ещё\n");
+
+    const std::string folder = files.file("lesson");
+    o = run({"set", "export", dir, "Урок", "--format", "chordpro", "--out", folder});
+    EXPECT_EQ(o.out, "Записано файлов: 2 в папку «" + folder + "».\n");
+    EXPECT_EQ(TempDir::read(folder + "/02 КУКУШКА.cho"), "{title: КУКУШКА}\n{subtitle: КИНО}\n{artist: КИНО}\nПесен ещё\n");
+    EXPECT_TRUE(std::filesystem::exists(folder + "/01 ПАЧКА СИГАРЕТ.cho"));
+
+    const std::string pdf = files.file("lesson.pdf");
+    o = run({"set", "export", dir, "Урок", "--format", "pdf", "--out", pdf});
+    EXPECT_EQ(o.out, "Записан песенник «" + pdf + "»: песен 2.\n");
+    const std::string bytes = TempDir::read(pdf);
+    EXPECT_TRUE(bytes.starts_with("%PDF-"));
+    size_t pages = 0; // title page, contents, the two short songs sharing a page
+    for (size_t at = bytes.find("/Type /Page"); at != std::string::npos; at = bytes.find("/Type /Page", at + 1))
+        pages += bytes.compare(at, 12, "/Type /Pages") != 0;
+    EXPECT_EQ(pages, 3u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CliFixture, ADamagedSetFileFailsTheSetCommandsAndStaysAsItWas)
+{
+    const std::string file = catalogue.file("SetList.xml");
+    TempDir::write(file, "<DATAPACKET>");
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"set", "list", catalogue.dir()}, {"set", "add", catalogue.dir(), "Урок", "--group", "КИНО", "--song", "ЗВЕЗДА"}}) {
+        const Outcome o = run(args);
+        EXPECT_EQ(o.code, cli::kFailure);
+        EXPECT_TRUE(o.err.starts_with("strumbook-cli: ") && o.err.find(file) != std::string::npos) << o.err;
+    }
+    EXPECT_EQ(TempDir::read(file), "<DATAPACKET>");
+}
+
+} // namespace

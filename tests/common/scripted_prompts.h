@@ -36,6 +36,8 @@ public:
     std::deque<std::optional<int>> choiceAnswers;        // for boxes with buttons of their own
     std::deque<std::optional<QString>> itemAnswers;      // for choices from a list
     std::vector<QStringList> offeredItems;               // the lists offered, in order
+    std::deque<std::optional<int>> listAnswers;          // for the small lists to choose from
+    std::vector<QStringList> offered;                    // the items of each such list
     // Runs while a box is "open", so a test can look at the windows behind it.
     std::function<void(const AskedMessage&)> onMessage;
 
@@ -106,6 +108,11 @@ public:
         asked << label;
         offeredItems.push_back(items);
         return next(itemAnswers, "unanswered choice: " + label.toStdString());
+    }
+    std::optional<int> ChooseFromList(QWidget*, const QString&, const QStringList& items) override
+    {
+        offered.push_back(items);
+        return next(listAnswers, "unanswered choice among: " + items.join(QStringLiteral(", ")).toStdString());
     }
 
     // The texts of every message so far, in order.

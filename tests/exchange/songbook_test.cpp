@@ -33,11 +33,15 @@ std::vector<std::string> shown(const SongbookPage& page)
 
 TEST(Songbook, TitlePageContentsAndSongsInTheListsOrderSharingAPage)
 {
-    const std::vector<song::Song> songs = {
+    std::vector<song::Song> songs = {
         song("пачка сигарет", "Em\r\nЯ сижу\r\n"),
         song("ЗВЕЗДА", "Am  C\r\nБелый снег\r\n", "Звезда по имени Солнце", "1989"),
         song("КУКУШКА", "Песен ещё\r\n"),
     };
+    // A set's songbook keeps the set's order.
+    const exchange::Songbook asGiven = exchange::LayOutSongbook(cp1251("ВЕЧЕР"), songs, {30, 20});
+    EXPECT_EQ(shown(asGiven.pages[1]).at(2), "T:пачка сигарет .............. 3");
+    exchange::InListOrder(songs);
     const exchange::Songbook book = exchange::LayOutSongbook(cp1251("КИНО"), songs, {30, 20});
     ASSERT_EQ(book.pages.size(), 3u);
     EXPECT_EQ(book.pages[0].kind, SongbookPage::Kind::Title);
@@ -59,11 +63,12 @@ TEST(Songbook, TitlePageContentsAndSongsInTheListsOrderSharingAPage)
 
 TEST(Songbook, ASongThatFitsAPageIsNeverSplitAndALongOneBreaksBetweenVerses)
 {
-    const std::vector<song::Song> songs = {
+    std::vector<song::Song> songs = {
         song("В", "x\r\n"),
         song("Б", "раз\r\nдва\r\n\r\nAm\r\nтри\r\nчетыре\r\n"),
         song("А", "x\r\n"),
     };
+    exchange::InListOrder(songs);
     const exchange::Songbook book = exchange::LayOutSongbook("G", songs, {20, 7});
     ASSERT_EQ(book.pages.size(), 5u);
     EXPECT_EQ(shown(book.pages[2]), (std::vector<std::string>{"H:А", "L:", "L:x"}));
@@ -73,7 +78,7 @@ TEST(Songbook, ASongThatFitsAPageIsNeverSplitAndALongOneBreaksBetweenVerses)
     EXPECT_EQ(book.firstPages, (std::vector<int>{3, 4, 5}));
 
     // The same song moved by one line no longer fits beside А: it starts a page and stays whole.
-    const exchange::Songbook whole = exchange::LayOutSongbook("G", {songs[2], song("Б", "раз\r\nAm\r\nтри\r\n")},
+    const exchange::Songbook whole = exchange::LayOutSongbook("G", {songs[0], song("Б", "раз\r\nAm\r\nтри\r\n")},
                                                               {20, 7});
     EXPECT_EQ(shown(whole.pages[3]), (std::vector<std::string>{"H:Б", "L:", "L:раз", "C:Am", "L:три"}));
 }

@@ -35,7 +35,7 @@ check() { # check LINE EXPECTED...
   fi
 }
 
-check 'strumbook-cli ' --help export group import init search song transpose
+check 'strumbook-cli ' --help export group import init search set song transpose
 check 'strumbook-cli ex' export
 check 'strumbook-cli export --format ' chordpro openlyrics pdf txt
 check 'strumbook-cli export --format=p' pdf
@@ -53,5 +53,8 @@ check 'strumbook-cli transpose ' ''
 check 'strumbook-cli group ' delete merge rename
 check 'strumbook-cli song ' move
 check 'strumbook-cli group rename ' Strumbook songs
+check 'strumbook-cli set ' add export list remove show
+check 'strumbook-cli set export Strumbook Evening --' --diagrams --format --out
+check 'strumbook-cli set add S' Strumbook
 [ $status -eq 0 ] && echo "completion: ok"
 exit $status

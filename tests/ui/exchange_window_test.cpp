@@ -58,8 +58,13 @@ TEST_F(ExchangeWindows, ItemsFollowTheUpdateMenusOwnAndExportsNeedTheSongLevel)
     // The text window's item comes after its own.
     QMenu* action = form2->findChild<QMenu*>(QStringLiteral("N5"));
     ASSERT_NE(action, nullptr);
-    EXPECT_EQ(action->actions().back()->text(), U("Экспорт..."));
-    EXPECT_EQ(action->actions().at(action->actions().size() - 3)->objectName(), "N4");
+    const QList<QAction*> items = action->actions();
+    ASSERT_GE(items.size(), 5);
+    EXPECT_EQ(items.at(items.size() - 5)->objectName(), "N4");
+    EXPECT_EQ(items.at(items.size() - 3)->text(), U("Экспорт..."));
+    // Then the set items.
+    EXPECT_EQ(items.at(items.size() - 2)->text(), U("В сборник..."));
+    EXPECT_EQ(items.back()->text(), U("В избранное"));
 }
 
 TEST_F(ExchangeWindows, ImportFromTheMenuGoesIntoTheCurrentGroupAndEndsAtTheGroupLevel)

@@ -77,7 +77,8 @@ TEST_F(SearchWindow, FindComesAfterDeleteInTheActionMenuOnCtrlF)
                                   "Найти...|Ctrl+F", "-", "Реиндексация базы|", "-", "Выход|Ctrl+Q", "-",
                                   "Исполнение|F5", "-",
                                   "Переименовать группу...|F2", "Удалить группу...|Shift+Del", "Объединить группы...|",
-                                  "Перенести в группу...|"}));
+                                  "Перенести в группу...|", "-", "Сборники...|F7", "В сборник...|Ctrl+B",
+                                  "В избранное|Ctrl+Shift+B"}));
 }
 
 TEST_F(SearchWindow, TypingAndEnterTakeTheMainWindowIntoTheGroupWithTheSongSelected)

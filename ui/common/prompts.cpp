@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QLabel>
+#include <QListWidget>
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -213,10 +214,41 @@ std::optional<QString> QtPrompts::AskText(QWidget* parent, const QString& captio
     cancel->setGeometry(194, 72, 75, 25);
     QObject::connect(ok, &TXPButton::clicked, &dialog, &QDialog::accept);
     QObject::connect(cancel, &TXPButton::clicked, &dialog, &QDialog::reject);
+    // Enter takes the line, as the flat buttons are never the default one.
+    QObject::connect(edit, &QLineEdit::returnPressed, &dialog, &QDialog::accept);
     edit->setFocus();
     if (dialog.exec() != QDialog::Accepted || edit->text().trimmed().isEmpty())
         return std::nullopt;
     return edit->text().trimmed();
+}
+
+std::optional<int> QtPrompts::ChooseFromList(QWidget* parent, const QString& caption, const QStringList& items)
+{
+    // The list over the same two flat buttons; Enter or a double click takes the item.
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("ChooseItem"));
+    dialog.setWindowTitle(caption);
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    dialog.setFixedSize(300, 260);
+    dialog.setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
+    auto* list = new QListWidget(&dialog);
+    list->setObjectName(QStringLiteral("ItemList"));
+    list->setGeometry(10, 10, 280, 200);
+    list->addItems(items);
+    list->setCurrentRow(0);
+    auto* ok = new TXPButton(QStringLiteral("OK"), &dialog);
+    ok->setObjectName(QStringLiteral("XPButton1"));
+    ok->setGeometry(68, 222, 75, 25);
+    auto* cancel = new TXPButton(QStringLiteral("Отмена"), &dialog);
+    cancel->setObjectName(QStringLiteral("XPButton2"));
+    cancel->setGeometry(156, 222, 75, 25);
+    QObject::connect(ok, &TXPButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(cancel, &TXPButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemActivated, &dialog, &QDialog::accept);
+    list->setFocus();
+    if (dialog.exec() != QDialog::Accepted || list->currentRow() < 0)
+        return std::nullopt;
+    return list->currentRow();
 }
 
 } // namespace ui

@@ -66,6 +66,11 @@ public:
     {
         return std::nullopt;
     }
+    // A small list to choose one of `items` from; its index, or nothing when cancelled.
+    virtual std::optional<int> ChooseFromList(QWidget*, const QString& /*caption*/, const QStringList& /*items*/)
+    {
+        return std::nullopt;
+    }
     // A small dialog choosing one of `items` under `label`; nothing when cancelled.
     virtual std::optional<QString> ChooseItem(QWidget*, const QString& /*caption*/, const QString& /*label*/,
                                               const QStringList& /*items*/)
@@ -97,6 +102,7 @@ public:
     std::optional<int> Choose(QWidget* parent, MessageKind kind, const QString& text, const QStringList& buttons) override;
     std::optional<QString> ChooseItem(QWidget* parent, const QString& caption, const QString& label,
                                       const QStringList& items) override;
+    std::optional<int> ChooseFromList(QWidget* parent, const QString& caption, const QStringList& items) override;
 };
 
 // The open dialog as OpenFile shows it, not yet shown: its filter, folder and proposed name, and

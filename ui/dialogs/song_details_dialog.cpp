@@ -291,6 +291,7 @@ void TForm3::proceed()
         songs.FieldByName("Year").SetAsString(year);
         songs.Post();
         form1_.Play().RenameSong(form1_.CurrentGroup, OldSongTitle, title);
+        form1_.Sets().RenameSong(form1_.CurrentGroup, OldSongTitle, title);
     }
     form1_.SongListRefill(form1_.ClientDataSet1, songs, form1_.ListBox1, form1_.CurrentGroup);
     form1_.ClearSongInfo();

@@ -1,6 +1,7 @@
 #include "ui/exchange/exchange_commands.h"
 
 #include "exchange/export.h"
+#include "exchange/songbook.h"
 #include "exchange/import.h"
 #include "paint/songbook_pdf.h"
 #include "song/record.h"
@@ -142,7 +143,8 @@ void ExportGroupPdf(TForm1& form1)
         return;
     if (!path->endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         *path += QStringLiteral(".pdf");
-    const std::vector<song::Song> songs = currentGroupSongs(form1);
+    std::vector<song::Song> songs = currentGroupSongs(form1);
+    exchange::InListOrder(songs);
     const QAction* option = form1.findChild<QAction*>(QStringLiteral("SongbookDiagrams1"));
     const bool diagrams = !option || option->isChecked();
     if (!WriteShowingFailure(form1.prompts(), &form1,

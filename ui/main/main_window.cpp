@@ -10,6 +10,7 @@
 #include "ui/common/menu_command.h"
 #include "ui/exchange/exchange_commands.h"
 #include "ui/main/about_window.h"
+#include "ui/sets/set_commands.h"
 
 #include "store/catalogue_start.h"
 
@@ -123,6 +124,7 @@ void TForm1::buildWindow()
     menu1->addSeparator();
     NPlay = item(menu1, "NPlay", QStringLiteral("Исполнение"), QKeySequence(Qt::Key_F5), {}, &TForm1::NPlayClick);
     addGroupItems(menu1);
+    AddMainSetItems(*this, menu1);
     QMenu* menu11 = menuBar()->addMenu(QStringLiteral("Обновление"));
     menu11->setObjectName(QStringLiteral("N11"));
     N12 = item(menu11, "N12", QStringLiteral("Установить обновление из файла"), {}, {}, &TForm1::N12Click);

@@ -1,6 +1,7 @@
 // The main window's commands that open the other windows.
 #include "ui/main/main_window.h"
 
+#include "ui/common/cp1251.h"
 #include "ui/common/list_box.h"
 #include "ui/play/play_window.h"
 #include "ui/text/db_memo.h"
@@ -17,6 +18,7 @@ void TForm1::OpenSongTextFor(const QString& title)
     Form2->setWindowTitle(title);
     Form2->DBMemo1->SetDataField("text");
     Form2->LoadStoredText();
+    Sets().Opened({CurrentGroup, FromQ(title)});
     Form2->exec();
 }
 

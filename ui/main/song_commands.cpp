@@ -93,6 +93,7 @@ void TForm1::N6Click()
         return;
     ClientDataSet2.Delete();
     Play().DropSong(CurrentGroup, FromQ(title));
+    Sets().DropSong(CurrentGroup, FromQ(title));
     // Only that title leaves the list, unless the list is no longer as the last refill left it.
     if (!songListing_.Removed(ListBox1, CurrentGroup, title))
         SongListRefill(ClientDataSet1, ClientDataSet2, ListBox1, CurrentGroup);

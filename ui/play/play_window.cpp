@@ -10,6 +10,7 @@
 #include "ui/common/menu_command.h"
 #include "ui/common/prompts.h"
 #include "ui/main/main_window.h"
+#include "ui/sets/set_commands.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -316,6 +317,8 @@ void TPlayForm::buildWindow()
                      [this] { otherSong(1); });
     songMenu->addSeparator();
     Close1 = item(songMenu, "Close1", QStringLiteral("Закрыть"), QKeySequence(Qt::Key_Escape), [this] { reject(); });
+    songMenu->addSeparator();
+    AddSongToSetItems(form1_, songMenu, this, [this] { return store::SetSong{group_, FromQ(title_)}; });
 
     QMenu* chordsMenu = menu("PlayChords1", QStringLiteral("Аккорды"));
     Up1 = item(chordsMenu, "Up1", QStringLiteral("Выше на полтона"), QKeySequence(Qt::CTRL | Qt::Key_Up),
@@ -401,23 +404,70 @@ void TPlayForm::buildWindow()
 void TPlayForm::OpenSong(const QStringList& titles, const QString& title, const std::optional<std::string>& text,
                          std::optional<int> shift)
 {
+    set_.clear();
+    titles_ = titles;
+    openSong(form1_.CurrentGroup, title, text ? *text : storedText(title).value_or(std::string()), shift);
+}
+
+void TPlayForm::OpenSet(const std::vector<store::SetSong>& songs, size_t at)
+{
+    titles_.clear();
+    set_ = songs;
+    setAt_ = std::min(at, set_.size() - 1);
+    openSetSong();
+}
+
+int TPlayForm::PlaySet(const std::vector<store::SetSong>& songs, size_t at)
+{
+    if (songs.empty())
+        return QDialog::Rejected;
+    OpenSet(songs, at);
+    return exec();
+}
+
+void TPlayForm::openSetSong()
+{
+    const store::SetSong& song = set_[setAt_];
+    // Read without moving the songs table, from every record: a set's songs come from any group.
+    store::TClientDataSet& songs = form1_.ClientDataSet2;
+    const int groupField = songs.FindField("Groop");
+    const int titleField = songs.FindField("Soong");
+    const int textField = songs.FindField("Text");
+    std::string text;
+    for (int i = 0; groupField >= 0 && titleField >= 0 && textField >= 0 && i < songs.AllRecordCount(); ++i) {
+        const std::vector<std::string>& values = songs.AllRecordValues(i);
+        if (values[static_cast<size_t>(groupField)] == song.group && values[static_cast<size_t>(titleField)] == song.title) {
+            text = values[static_cast<size_t>(textField)];
+            break;
+        }
+    }
+    openSong(song.group, ToQ(song.title), text, {});
+}
+
+void TPlayForm::openSong(const std::string& group, const QString& title, const std::string& text, std::optional<int> shift)
+{
     store::PlaySettings& settings = form1_.Play();
     if (settings.TakeDamageReport())
         form1_.prompts().Error(this, QStringLiteral("Файл настроек исполнения \"") + QString::fromStdString(settings.Path())
                                          + QStringLiteral("\" повреждён и оставлен как есть; настройки песен не сохраняются.\n")
                                          + QString::fromStdString(settings.Damage()));
-    titles_ = titles;
     title_ = title;
-    group_ = form1_.CurrentGroup;
-    text_ = text ? *text : storedText(title).value_or(std::string());
+    group_ = group;
+    text_ = text;
     state_ = settings.Find(group_, FromQ(title)).value_or(store::PlayState());
     if (shift)
         state_.shift = *shift % 12;
     scrolling_ = false;
     timer_->stop();
     setWindowTitle(QStringLiteral("Исполнение: ") + title);
-    PrevSong1->setEnabled(titles_.indexOf(title_) > 0);
-    NextSong1->setEnabled(titles_.indexOf(title_) >= 0 && titles_.indexOf(title_) + 1 < titles_.size());
+    if (!set_.empty()) {
+        PrevSong1->setEnabled(setAt_ > 0);
+        NextSong1->setEnabled(setAt_ + 1 < set_.size());
+    } else {
+        PrevSong1->setEnabled(titles_.indexOf(title_) > 0);
+        NextSong1->setEnabled(titles_.indexOf(title_) >= 0 && titles_.indexOf(title_) + 1 < titles_.size());
+    }
+    form1_.Sets().Opened({group_, FromQ(title_)});
     setFontSize(state_.fontSize);
     refresh();
     canvas_->setOffset(0);
@@ -547,6 +597,18 @@ void TPlayForm::page(int direction)
 
 void TPlayForm::otherSong(int direction)
 {
+    if (!set_.empty()) {
+        const size_t at = setAt_ + static_cast<size_t>(direction);
+        if ((direction < 0 && setAt_ == 0) || at >= set_.size())
+            return;
+        keepState();
+        const bool wasScrolling = scrolling_;
+        setAt_ = at;
+        openSetSong();
+        if (wasScrolling)
+            toggleScrolling();
+        return;
+    }
     const int at = titles_.indexOf(title_) + direction;
     if (titles_.indexOf(title_) < 0 || at < 0 || at >= titles_.size())
         return;

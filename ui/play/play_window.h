@@ -3,6 +3,7 @@
 // their diagrams, scrolling that keeps pace, and each song opening the way it was last left.
 
 #include "store/play_settings.h"
+#include "store/set_list.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -39,6 +40,10 @@ public:
     // OpenSong, then shown modally.
     int ShowSong(const QStringList& titles, const QString& title, const std::optional<std::string>& text = {},
                  std::optional<int> shift = {});
+    // Puts the song at `at` of a set into the view; the previous and next song commands walk the set.
+    void OpenSet(const std::vector<store::SetSong>& songs, size_t at);
+    // OpenSet, then shown modally.
+    int PlaySet(const std::vector<store::SetSong>& songs, size_t at);
 
     const store::PlayState& State() const { return state_; }
     bool Scrolling() const { return scrolling_; }
@@ -102,6 +107,8 @@ private:
     void keepState();
     void tick();
     std::optional<std::string> storedText(const QString& title) const;
+    void openSong(const std::string& group, const QString& title, const std::string& text, std::optional<int> shift);
+    void openSetSong();
 
     TForm1& form1_;
     PlayCanvas* canvas_ = nullptr;
@@ -110,6 +117,8 @@ private:
     std::string group_;
     QString title_;
     QStringList titles_;
+    std::vector<store::SetSong> set_; // the set walked, when one is
+    size_t setAt_ = 0;
     std::string text_;
     QString soundingKey_;
     QString shapesKey_;

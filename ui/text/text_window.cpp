@@ -13,6 +13,7 @@
 #include "ui/common/save_file.h"
 #include "ui/common/status_bar.h"
 #include "ui/main/main_window.h"
+#include "ui/sets/set_commands.h"
 #include "ui/text/code_page.h"
 #include "ui/text/db_memo.h"
 #include "ui/text/memo_lines.h"
@@ -118,6 +119,7 @@ void TForm2::buildWindow()
               Pictures::icon(Pictures::Tool::Close), &TForm2::N4Click);
     separator(action, "N18");
     Export1 = item(action, "Export1", QStringLiteral("Экспорт..."), {}, {}, &TForm2::Export1Click);
+    AddSongToSetItems(form1_, action, this, [this] { return store::SetSong{form1_.CurrentGroup, FromQ(windowTitle())}; });
 
     QMenu* font = MainMenu1->addMenu(QStringLiteral("Шрифт"));
     font->setObjectName(QStringLiteral("N8"));

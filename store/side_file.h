@@ -1,0 +1,50 @@
+#pragma once
+// A data-packet file kept beside the catalogue tables that the catalogue never needs: read once when
+// first wanted, missing means empty, damaged is kept apart and never written over.
+
+#include "store/dataset.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace store {
+
+struct SideColumn {
+    const char* name;
+    int width;
+};
+
+class SideFile {
+public:
+    using Row = std::vector<std::string>;
+
+    void SetPath(std::string path);
+    const std::string& Path() const { return path_; }
+
+    // Reads the file the first time it is called. A missing file gives the columns and no rows; a
+    // damaged one gives nothing and keeps the reader's error in Damage(). Each row holds a value
+    // for every field of the file; At(i) is where columns[i] stands in it.
+    void Load(std::span<const SideColumn> columns);
+    const std::string& Damage() const { return damage_; }
+    // True the first time it is asked after a damaged read, so that the windows report it once.
+    bool TakeDamageReport();
+
+    size_t At(size_t column) const { return static_cast<size_t>(at_[column]); }
+    size_t Width() const { return fields_.size(); }
+    std::vector<Row>& Rows() { return rows_; }
+
+    // Writes the rows atomically (never over a damaged file). Throws FileWriteError.
+    void Write(const std::vector<const Row*>& rows);
+
+private:
+    std::string path_;
+    bool loaded_ = false;
+    bool reported_ = false;
+    std::string damage_;
+    std::vector<FieldDef> fields_;
+    std::vector<Row> rows_;
+    std::vector<int> at_;
+};
+
+} // namespace store
