@@ -164,7 +164,8 @@ void Index::build()
     titleAt_[n] = static_cast<uint32_t>(folded_.size());
 }
 
-std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::atomic<bool>* cancel) const
+std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::atomic<bool>* cancel,
+                             const LyricsWords* lyricWords) const
 {
     const std::vector<std::string> words = QueryWords(query);
     if (words.empty())
@@ -177,9 +178,15 @@ std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::ato
         return {};
 
     std::vector<Needle> needles;
+    std::vector<std::vector<uint32_t>> inWords; // per query word, per song: from the word index
+    if (lyricWords && lyricWords->Songs() != Size())
+        lyricWords = nullptr;
     if (lyrics)
-        for (const std::string& w : words)
+        for (const std::string& w : words) {
             needles.emplace_back(w);
+            if (lyricWords)
+                inWords.push_back(lyricWords->Find(w));
+        }
     // Lyrics are searched for the longest words first: they rule a song out soonest.
     std::vector<size_t> longestFirst(words.size());
     for (size_t k = 0; k < words.size(); ++k)
@@ -229,13 +236,13 @@ std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::ato
         }
         if (!lyrics)
             continue;
-        const std::string_view lyricsText = text(song_[s]);
         size_t linePos = npos, lineLen = 0;
         bool all = true;
         for (const size_t k : longestFirst) {
             if (!inLyrics[k])
                 continue;
-            const Occurrence o = BestInLyrics(lyricsText, needles[k]);
+            const Occurrence o = lyricWords ? LyricsWords::Decode(inWords[k][song_[s]])
+                                            : BestInLyrics(text(song_[s]), needles[k]);
             if (!o.found()) {
                 all = false;
                 break;

@@ -9,6 +9,7 @@
 // the tables, wait for it.
 
 #include "search/search.h"
+#include "search/words.h"
 
 #include <atomic>
 #include <cstdint>
@@ -27,8 +28,12 @@ public:
 
     size_t Size() const { return song_.size(); }
     // As search::Find over the same songs, result for result; the hits borrow the songs' bytes.
+    // With `words`, the same songs' lyric words, lyrics are read from it instead of the texts.
     std::vector<Hit> Find(std::string_view query, Scope scope = Scope::Everything,
-                          const std::atomic<bool>* cancel = nullptr) const;
+                          const std::atomic<bool>* cancel = nullptr, const LyricsWords* words = nullptr) const;
+    // The songs' lyrics in their numbers' order, for building their LyricsWords.
+    size_t Count() const { return song_.size(); }
+    std::string_view Lyrics(size_t song) const { return text(song); }
 
 private:
     void build();

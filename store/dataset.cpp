@@ -108,7 +108,7 @@ void TClientDataSet::changing()
     changes_.store(++gChanges, std::memory_order_release);
 }
 
-bool TClientDataSet::StartReading(std::atomic<bool>& stop, uint64_t change)
+bool TClientDataSet::StartReading(std::atomic<bool>& stop, uint64_t change) const
 {
     std::lock_guard lock(readerMutex_);
     if (reader_ || changes_.load(std::memory_order_acquire) != change)
@@ -117,12 +117,11 @@ bool TClientDataSet::StartReading(std::atomic<bool>& stop, uint64_t change)
     return true;
 }
 
-void TClientDataSet::StopReading()
+void TClientDataSet::StopReading() const
 {
-    {
-        std::lock_guard lock(readerMutex_);
-        reader_ = nullptr;
-    }
+    // Told under the lock: a table waiting in its destructor must not go before this returns.
+    std::lock_guard lock(readerMutex_);
+    reader_ = nullptr;
     readerGone_.notify_all();
 }
 

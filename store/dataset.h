@@ -177,8 +177,8 @@ public:
     // table's own thread): false when they changed since. Until StopReading, the table's next
     // change first sets `stop` and waits for StopReading, so the reader never meets a record
     // half changed; it should look at `stop` often.
-    bool StartReading(std::atomic<bool>& stop, uint64_t change);
-    void StopReading();
+    bool StartReading(std::atomic<bool>& stop, uint64_t change) const;
+    void StopReading() const;
 
     // --- editing ---
     void Insert();
@@ -317,9 +317,9 @@ private:
     bool changed_ = false;
 
     std::atomic<uint64_t> changes_;
-    std::mutex readerMutex_;
-    std::condition_variable readerGone_;
-    std::atomic<bool>* reader_ = nullptr;
+    mutable std::mutex readerMutex_;
+    mutable std::condition_variable readerGone_;
+    mutable std::atomic<bool>* reader_ = nullptr;
 };
 
 } // namespace store
