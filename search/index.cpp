@@ -283,8 +283,11 @@ std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::ato
         h.inLyrics = c.lyrics;
         h.group = groups_[groupOf_[c.at]];
         h.title = {titleBytes_[c.at], titleAt_[c.at + 1] - titleAt_[c.at]};
-        if (c.lyrics)
-            h.line = detail::ShownLine(text(h.song), c.linePos, c.lineLen);
+        if (c.lyrics) {
+            h.text = text(h.song);
+            h.linePos = c.linePos;
+            h.lineLen = c.lineLen;
+        }
     }
     return hits;
 }
