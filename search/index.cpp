@@ -39,6 +39,7 @@ struct Candidate {
     bool lyrics;
     uint32_t linePos;  // first lyric match, for the shown line
     uint32_t lineLen;
+    uint64_t key = 0;  // lyrics, partial and position packed, for a query of fewer than 256 words
 };
 
 bool cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
@@ -76,6 +77,7 @@ void Index::build()
     std::unordered_map<std::string_view, uint32_t> groupNumber;
     std::vector<uint32_t> groupOf(n);
     std::vector<const char*> titleBytes(n);
+    texts_.resize(n);
     std::string folded;
     std::vector<uint32_t> foldedAt(n + 1);
     folded.reserve(n * 24);
@@ -110,6 +112,7 @@ void Index::build()
         groupOf[i] = lastNumber;
         const std::string_view name = title(i);
         titleBytes[i] = name.data();
+        texts_[i] = rows_.empty() ? refs_[i].text : std::string_view((*rows_[i])[textField_]);
         foldedAt[i] = static_cast<uint32_t>(folded.size());
         for (const char c : name)
             folded += static_cast<char>(f.fold[static_cast<uint8_t>(c)]);
@@ -262,16 +265,23 @@ std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::ato
         return {};
 
     // Found in the index's order, so group and title in the list's order, and the table's order
-    // for equal names, are already the last key.
-    std::sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
-        if (a.lyrics != b.lyrics)
-            return b.lyrics;
-        if (a.partial != b.partial)
-            return a.partial < b.partial;
-        if (a.position != b.position)
-            return a.position < b.position;
-        return a.at < b.at;
-    });
+    // for equal names, are already the last key: a stable sort by the rest keeps it.
+    if (words.size() < 256) {
+        // A position stays below 2^40 (texts under 4 GB, fewer than 256 words).
+        for (Candidate& c : found)
+            c.key = (uint64_t{c.lyrics} << 63) | (uint64_t{c.partial} << 55) | c.position;
+        std::stable_sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
+    } else {
+        std::sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
+            if (a.lyrics != b.lyrics)
+                return b.lyrics;
+            if (a.partial != b.partial)
+                return a.partial < b.partial;
+            if (a.position != b.position)
+                return a.position < b.position;
+            return a.at < b.at;
+        });
+    }
     if (cancelled(cancel))
         return {};
 

@@ -41,10 +41,7 @@ private:
     {
         return rows_.empty() ? refs_[s].title : std::string_view((*rows_[s])[titleField_]);
     }
-    std::string_view text(size_t s) const
-    {
-        return rows_.empty() ? refs_[s].text : std::string_view((*rows_[s])[textField_]);
-    }
+    std::string_view text(size_t s) const { return texts_[s]; }
     std::string_view groupName(size_t s) const
     {
         return rows_.empty() ? refs_[s].group : std::string_view((*rows_[s])[groupField_]);
@@ -56,6 +53,7 @@ private:
 
     // The songs: given as views, or read straight from a table's records.
     std::vector<SongRef> refs_;
+    std::vector<std::string_view> texts_; // per song: its lyrics, read once, so hits need no record
     std::vector<const std::vector<std::string>*> rows_;
     size_t groupField_ = 0, titleField_ = 0, textField_ = 0;
 

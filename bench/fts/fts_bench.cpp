@@ -6,7 +6,7 @@
 // Each query runs ours and FTS5's back to back, which first alternating; the ratio ours/FTS5 of
 // each pair gives min / median / max. SQLite is used here only, never by the program.
 //
-//   fts_bench <folder> [--reps N]
+//   fts_bench <folder> [--reps N] [--ours]     (--ours: our side alone, for profiling)
 
 #include "search/index.h"
 #include "search/search.h"
@@ -136,10 +136,13 @@ int main(int argc, char** argv)
 {
     std::string folder;
     int reps = 5;
+    bool oursOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--reps" && i + 1 < argc)
             reps = std::atoi(argv[++i]);
+        else if (a == "--ours")
+            oursOnly = true;
         else if (folder.empty())
             folder = a;
         else {
@@ -208,7 +211,7 @@ int main(int argc, char** argv)
         sqlite3_stmt* ins = nullptr;
         check(sqlite3_prepare_v2(db, "INSERT INTO s(rowid, grp, title, body) VALUES(?,?,?,?)", -1, &ins, nullptr), db,
               "prepare");
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < (oursOnly ? 0 : count); ++i) {
             const std::vector<std::string>& v = songs.AllRecordValues(i);
             const std::string u[3] = {song::Cp1251ToUtf8(v[static_cast<size_t>(g)]),
                                       song::Cp1251ToUtf8(v[static_cast<size_t>(t)]),
