@@ -60,6 +60,9 @@ public:
     TXPLabel* Label1 = nullptr;    // how many were found
     SearchResults* Results = nullptr;
 
+    // The songs' index kept between showings.
+    const search::KeptIndex& Kept() const { return *kept_; }
+
     // True while the current query is still being searched (titles and groups, or lyrics).
     bool Searching() const { return titlesPending_ || lyricsPending_; }
 
