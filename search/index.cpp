@@ -208,6 +208,7 @@ std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::ato
     }
 
     std::vector<Candidate> found;
+    found.reserve(Size()); // untouched pages cost nothing; growing a large result would copy it
     std::vector<bool> inLyrics(words.size());
     for (size_t s = 0; s < Size(); ++s) {
         if (s % kCancelEvery == 0 && cancelled(cancel))

@@ -8,6 +8,7 @@
 //
 //   fts_bench <folder> [--reps N] [--ours]     (--ours: our side alone, for profiling)
 
+#include "bench/open_catalogue.h"
 #include "search/index.h"
 #include "search/search.h"
 #include "search/words.h"
@@ -130,6 +131,26 @@ struct Pairs {
     }
 };
 
+// `reps` pairs of one query, ours and FTS5's back to back, which first alternating; added to
+// `all`, and returned alone.
+Pairs interleaved(int reps, Pairs& all, const std::function<void()>& ours, const std::function<void()>& fts)
+{
+    Pairs one;
+    for (int r = 0; r < reps; ++r) {
+        double a = 0, b = 0;
+        if (r % 2) {
+            b = timeMs(fts);
+            a = timeMs(ours);
+        } else {
+            a = timeMs(ours);
+            b = timeMs(fts);
+        }
+        all.add(a, b);
+        one.add(a, b);
+    }
+    return one;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -164,16 +185,8 @@ int main(int argc, char** argv)
     }
 
     store::Catalogue c;
-    c.AppDir = folder;
-    try {
-        c.OpenGroups();
-        c.OpenAlbums();
-        c.OpenSongs();
-        c.LinkTables();
-    } catch (const store::EngineError& e) {
-        std::fprintf(stderr, "fts_bench: %s\n", e.what());
+    if (!OpenBenchCatalogue(c, folder, "fts_bench"))
         return 1;
-    }
     const store::TClientDataSet& songs = c.ClientDataSet2;
     const int count = songs.AllRecordCount();
     long long files = 0;
@@ -238,23 +251,10 @@ int main(int argc, char** argv)
         const std::string query = cp(q);
         const std::string fts = ftsQuery(query, "grp title body");
         size_t oursFound = 0, ftsFound = 0;
-        Pairs one;
-        for (int r = 0; r < reps; ++r) {
-            double a = 0, b = 0;
-            const auto runOurs = [&] {
-                a = timeMs([&] { oursFound = index->Find(query, search::Scope::Everything, nullptr, words.get()).size(); });
-            };
-            const auto runFts = [&] { b = timeMs([&] { ftsFound = ftsRun(db, select, fts); }); };
-            if (r % 2) {
-                runFts();
-                runOurs();
-            } else {
-                runOurs();
-                runFts();
-            }
-            lyrics.add(a, b);
-            one.add(a, b);
-        }
+        const Pairs one = interleaved(
+            reps, lyrics,
+            [&] { oursFound = index->Find(query, search::Scope::Everything, nullptr, words.get()).size(); },
+            [&] { ftsFound = ftsRun(db, select, fts); });
         std::printf("  %-16s %6zu / %6zu   median ours %7.2f ms, FTS5 %7.2f ms\n", q, oursFound, ftsFound,
                     figures(one.ours).median, figures(one.theirs).median);
     }
@@ -274,21 +274,9 @@ int main(int argc, char** argv)
             if (search::QueryWords(query).empty())
                 continue;
             const std::string fts = ftsQuery(query, "grp title");
-            Pairs one;
-            for (int r = 0; r < reps; ++r) {
-                double a = 0, b = 0;
-                const auto runOurs = [&] { a = timeMs([&] { index->Find(query, search::Scope::TitlesAndGroups); }); };
-                const auto runFts = [&] { b = timeMs([&] { ftsRun(db, select, fts); }); };
-                if (r % 2) {
-                    runFts();
-                    runOurs();
-                } else {
-                    runOurs();
-                    runFts();
-                }
-                keys.add(a, b);
-                one.add(a, b);
-            }
+            const Pairs one = interleaved(
+                reps, keys, [&] { index->Find(query, search::Scope::TitlesAndGroups); },
+                [&] { ftsRun(db, select, fts); });
             const double m = figures(one.ours).median;
             if (m > slowest.ours)
                 slowest = {song::Cp1251ToUtf8(query), m, figures(one.theirs).median};
