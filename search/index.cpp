@@ -39,8 +39,37 @@ struct Candidate {
     bool lyrics;
     uint32_t linePos;  // first lyric match, for the shown line
     uint32_t lineLen;
-    uint64_t key = 0;  // lyrics, partial and position packed, for a query of fewer than 256 words
 };
+
+struct Keyed {
+    uint64_t key;
+    uint32_t number;
+};
+
+// Stable sort by key, a byte at a time from the lowest; bytes that every key shares are passed
+// over, so a result's few distinct places take two or three passes.
+void RadixSort(std::vector<Keyed>& v)
+{
+    uint64_t any = 0, every = ~uint64_t{0};
+    for (const Keyed& e : v) {
+        any |= e.key;
+        every &= e.key;
+    }
+    const uint64_t varying = any ^ every;
+    std::vector<Keyed> out(v.size());
+    for (int shift = 0; shift < 64; shift += 8) {
+        if (((varying >> shift) & 0xFF) == 0)
+            continue;
+        size_t start[257] = {};
+        for (const Keyed& e : v)
+            ++start[((e.key >> shift) & 0xFF) + 1];
+        for (int b = 0; b < 256; ++b)
+            start[b + 1] += start[b];
+        for (const Keyed& e : v)
+            out[start[(e.key >> shift) & 0xFF]++] = e;
+        v.swap(out);
+    }
+}
 
 bool cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
 
@@ -266,14 +295,25 @@ std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::ato
         return {};
 
     // Found in the index's order, so group and title in the list's order, and the table's order
-    // for equal names, are already the last key: a stable sort by the rest keeps it.
+    // for equal names, are already the last key: a candidate's number among those found.
+    // For a query of fewer than 256 words every key packs into one number (a position stays
+    // below 2^40: texts under 4 GB), sorted stably without moving the candidates.
+    std::vector<uint32_t> ranked(found.size());
     if (words.size() < 256) {
-        // A position stays below 2^40 (texts under 4 GB, fewer than 256 words).
-        for (Candidate& c : found)
-            c.key = (uint64_t{c.lyrics} << 63) | (uint64_t{c.partial} << 55) | c.position;
-        std::stable_sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
+        std::vector<Keyed> keys(found.size());
+        for (size_t i = 0; i < found.size(); ++i) {
+            const Candidate& c = found[i];
+            keys[i] = {(uint64_t{c.lyrics} << 63) | (uint64_t{c.partial} << 55) | c.position, static_cast<uint32_t>(i)};
+        }
+        RadixSort(keys);
+        for (size_t i = 0; i < keys.size(); ++i)
+            ranked[i] = keys[i].number;
     } else {
-        std::sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
+        for (size_t i = 0; i < found.size(); ++i)
+            ranked[i] = static_cast<uint32_t>(i);
+        std::sort(ranked.begin(), ranked.end(), [&](uint32_t x, uint32_t y) {
+            const Candidate& a = found[x];
+            const Candidate& b = found[y];
             if (a.lyrics != b.lyrics)
                 return b.lyrics;
             if (a.partial != b.partial)
@@ -286,10 +326,11 @@ std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::ato
     if (cancelled(cancel))
         return {};
 
-    std::vector<Hit> hits(found.size());
+    std::vector<Hit> hits;
+    hits.reserve(found.size());
     for (size_t i = 0; i < found.size(); ++i) {
-        const Candidate& c = found[i];
-        Hit& h = hits[i];
+        const Candidate& c = found[ranked[i]];
+        Hit& h = hits.emplace_back();
         h.song = song_[c.at];
         h.inLyrics = c.lyrics;
         h.group = groups_[groupOf_[c.at]];
