@@ -3,6 +3,7 @@
 //   index     - building ours (titles, then lyrics' words) and FTS5's, with the memory each takes
 //   lyrics    - five queries over titles, groups and lyrics
 //   keystroke - four title phrases typed key by key over titles and groups
+// Exits non-zero when a lyrics query finds another number of songs than FTS5 does.
 // Each query runs ours and FTS5's back to back, which first alternating; the ratio ours/FTS5 of
 // each pair gives min / median / max. SQLite is used here only, never by the program.
 //
@@ -247,6 +248,7 @@ int main(int argc, char** argv)
     const char* lyricQueries[] = {"дор", "дорога", "кружится", "звёзды светит", "абракадабра"};
     Pairs lyrics;
     std::printf("lyrics queries (songs found: ours / FTS5):\n");
+    int differ = 0;
     for (const char* q : lyricQueries) {
         const std::string query = cp(q);
         const std::string fts = ftsQuery(query, "grp title body");
@@ -255,6 +257,7 @@ int main(int argc, char** argv)
             reps, lyrics,
             [&] { oursFound = index->Find(query, search::Scope::Everything, nullptr, words.get()).size(); },
             [&] { ftsFound = ftsRun(db, select, fts); });
+        differ += !oursOnly && oursFound != ftsFound;
         std::printf("  %-16s %6zu / %6zu   median ours %7.2f ms, FTS5 %7.2f ms\n", q, oursFound, ftsFound,
                     figures(one.ours).median, figures(one.theirs).median);
     }
@@ -287,5 +290,9 @@ int main(int argc, char** argv)
                 slowest.fts);
     sqlite3_finalize(select);
     sqlite3_close(db);
+    if (differ) {
+        std::fprintf(stderr, "fts_bench: %d queries found other songs than FTS5\n", differ);
+        return 1;
+    }
     return 0;
 }
