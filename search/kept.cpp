@@ -50,7 +50,7 @@ void KeptIndex::Prepare()
     const uint64_t change = songs_.ChangeCount();
     {
         std::lock_guard lock(mutex_);
-        if (wordsAt_ == change)
+        if (wordsAt_ == change && titlesAt_ == change)
             return;
     }
     if (builder_.joinable()) {
@@ -65,12 +65,28 @@ void KeptIndex::Prepare()
 
 void KeptIndex::build(uint64_t change)
 {
-    runAtLowPriority();
-    // The table waits for this thread before it changes (the work is then of no use): the texts
-    // are read in small steps, each ending with a look at the flags.
+    // The table waits for this thread before it changes (the work is then of no use).
     std::atomic<bool> changed{false};
     if (!songs_.StartReading(changed, change))
         return;
+    // The titles first, at the usual priority: they take about as long as one scan of the
+    // lyrics, and the first showing of the search window then finds them ready.
+    bool titlesKept = false;
+    {
+        std::lock_guard lock(mutex_);
+        titlesKept = titlesAt_ == change;
+    }
+    if (!titlesKept && !stop_) {
+        auto titles = std::make_shared<const Index>(songs_);
+        ++titleBuilds_;
+        std::lock_guard lock(mutex_);
+        if (titlesAt_ < change) {
+            titles_ = std::move(titles);
+            titlesAt_ = change;
+        }
+    }
+    // The words read the texts in small steps, each ending with a look at the flags.
+    runAtLowPriority();
     std::atomic<bool> either{false};
     const int text = songs_.FindField(song::kTextField.name);
     LyricsWords words(

@@ -1,9 +1,9 @@
 #pragma once
 // The index of a songs table, kept for as long as the table stays as it was (its ChangeCount), so
-// that the search window opened again over the same songs searches at once. The titles' index is
-// built by whoever first needs it (the window's worker, in about as long as one scan of the
-// lyrics); the lyrics' word index by a thread of its own at the lowest priority, which a change
-// of the table stops. Until the words are ready, lyrics are searched by scanning the texts.
+// that the search window opened again over the same songs searches at once. Prepare builds what
+// is missing on a thread of its own: the titles' index, then the lyrics' word index at the lowest
+// priority; a change of the table stops it. A search that comes first builds the titles' index
+// itself, and scans the texts until the words are ready.
 
 #include "search/index.h"
 #include "search/words.h"
@@ -25,8 +25,8 @@ public:
     KeptIndex(const KeptIndex&) = delete;
     KeptIndex& operator=(const KeptIndex&) = delete;
 
-    // On the table's thread: builds the lyrics' words for the table as it is now, unless they are
-    // kept, on a thread of its own at the lowest priority. Returns at once.
+    // On the table's thread: builds the titles' index and the lyrics' words for the table as it is
+    // now, unless they are kept, on a thread of its own. Returns at once.
     void Prepare();
     // Ends the building thread; Prepare starts another.
     void Stop();

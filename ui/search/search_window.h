@@ -61,7 +61,7 @@ public:
     SearchResults* Results = nullptr;
 
     // The songs' index kept between showings.
-    const search::KeptIndex& Kept() const { return *kept_; }
+    search::KeptIndex& Kept() { return *kept_; }
 
     // True while the current query is still being searched (titles and groups, or lyrics).
     bool Searching() const { return titlesPending_ || lyricsPending_; }
