@@ -11,6 +11,7 @@
 // Exits non-zero when the catalogue does not open, its count differs, or a query known to occur
 // in every generated catalogue finds nothing.
 
+#include "bench/open_catalogue.h"
 #include "search/index.h"
 #include "search/search.h"
 #include "store/catalogue.h"
@@ -111,16 +112,8 @@ int main(int argc, char** argv)
         folder += '/';
 
     store::Catalogue c;
-    c.AppDir = folder;
-    try {
-        c.OpenGroups();
-        c.OpenAlbums();
-        c.OpenSongs();
-        c.LinkTables();
-    } catch (const store::EngineError& e) {
-        std::fprintf(stderr, "search_bench: %s\n", e.what());
+    if (!OpenBenchCatalogue(c, folder, "search_bench"))
         return 1;
-    }
     const store::TClientDataSet& songs = c.ClientDataSet2;
     const int count = songs.AllRecordCount();
     std::printf("songs     : %d (the songs table shows %d, one group)\n", count, songs.RecordCount());

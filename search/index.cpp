@@ -41,6 +41,36 @@ struct Candidate {
     uint32_t lineLen;
 };
 
+struct Keyed {
+    uint64_t key;
+    uint32_t number;
+};
+
+// Stable sort by key, a byte at a time from the lowest; bytes that every key shares are passed
+// over, so a result's few distinct places take two or three passes.
+void RadixSort(std::vector<Keyed>& v)
+{
+    uint64_t any = 0, every = ~uint64_t{0};
+    for (const Keyed& e : v) {
+        any |= e.key;
+        every &= e.key;
+    }
+    const uint64_t varying = any ^ every;
+    std::vector<Keyed> out(v.size());
+    for (int shift = 0; shift < 64; shift += 8) {
+        if (((varying >> shift) & 0xFF) == 0)
+            continue;
+        size_t start[257] = {};
+        for (const Keyed& e : v)
+            ++start[((e.key >> shift) & 0xFF) + 1];
+        for (int b = 0; b < 256; ++b)
+            start[b + 1] += start[b];
+        for (const Keyed& e : v)
+            out[start[(e.key >> shift) & 0xFF]++] = e;
+        v.swap(out);
+    }
+}
+
 bool cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
 
 } // namespace
@@ -76,6 +106,7 @@ void Index::build()
     std::unordered_map<std::string_view, uint32_t> groupNumber;
     std::vector<uint32_t> groupOf(n);
     std::vector<const char*> titleBytes(n);
+    texts_.resize(n);
     std::string folded;
     std::vector<uint32_t> foldedAt(n + 1);
     folded.reserve(n * 24);
@@ -110,6 +141,7 @@ void Index::build()
         groupOf[i] = lastNumber;
         const std::string_view name = title(i);
         titleBytes[i] = name.data();
+        texts_[i] = rows_.empty() ? refs_[i].text : std::string_view((*rows_[i])[textField_]);
         foldedAt[i] = static_cast<uint32_t>(folded.size());
         for (const char c : name)
             folded += static_cast<char>(f.fold[static_cast<uint8_t>(c)]);
@@ -164,7 +196,8 @@ void Index::build()
     titleAt_[n] = static_cast<uint32_t>(folded_.size());
 }
 
-std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::atomic<bool>* cancel) const
+std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::atomic<bool>* cancel,
+                             const LyricsWords* lyricWords) const
 {
     std::vector<std::string> words = QueryWords(query);
     if (words.empty())
@@ -183,9 +216,15 @@ std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::ato
         return {};
 
     std::vector<Needle> needles;
+    std::vector<std::vector<uint32_t>> inWords; // per query word, per song: from the word index
+    if (lyricWords && lyricWords->Songs() != Size())
+        lyricWords = nullptr;
     if (lyrics)
-        for (const std::string& w : words)
+        for (const std::string& w : words) {
             needles.emplace_back(w);
+            if (lyricWords)
+                inWords.push_back(lyricWords->Find(w));
+        }
     // Lyrics are searched for the longest words first: they rule a song out soonest.
     std::vector<size_t> longestFirst(words.size());
     for (size_t k = 0; k < words.size(); ++k)
@@ -204,6 +243,7 @@ std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::ato
     }
 
     std::vector<Candidate> found;
+    found.reserve(Size()); // untouched pages cost nothing; growing a large result would copy it
     std::vector<bool> inLyrics(words.size());
     for (size_t s = 0; s < Size(); ++s) {
         if (s % kCancelEvery == 0 && cancelled(cancel))
@@ -235,13 +275,13 @@ std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::ato
         }
         if (!lyrics)
             continue;
-        const std::string_view lyricsText = text(song_[s]);
         size_t linePos = npos, lineLen = 0;
         bool all = true;
         for (const size_t k : longestFirst) {
             if (!inLyrics[k])
                 continue;
-            const Occurrence o = BestInLyrics(lyricsText, needles[k]);
+            const Occurrence o = lyricWords ? LyricsWords::Decode(inWords[k][song_[s]])
+                                            : BestInLyrics(text(song_[s]), needles[k]);
             if (!o.found()) {
                 all = false;
                 break;
@@ -261,29 +301,51 @@ std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::ato
         return {};
 
     // Found in the index's order, so group and title in the list's order, and the table's order
-    // for equal names, are already the last key.
-    std::sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
-        if (a.lyrics != b.lyrics)
-            return b.lyrics;
-        if (a.partial != b.partial)
-            return a.partial < b.partial;
-        if (a.position != b.position)
-            return a.position < b.position;
-        return a.at < b.at;
-    });
+    // for equal names, are already the last key: a candidate's number among those found.
+    // For a query of fewer than 256 words every key packs into one number (a position stays
+    // below 2^40: texts under 4 GB), sorted stably without moving the candidates.
+    std::vector<uint32_t> ranked(found.size());
+    if (words.size() < 256) {
+        std::vector<Keyed> keys(found.size());
+        for (size_t i = 0; i < found.size(); ++i) {
+            const Candidate& c = found[i];
+            keys[i] = {(uint64_t{c.lyrics} << 63) | (uint64_t{c.partial} << 55) | c.position, static_cast<uint32_t>(i)};
+        }
+        RadixSort(keys);
+        for (size_t i = 0; i < keys.size(); ++i)
+            ranked[i] = keys[i].number;
+    } else {
+        for (size_t i = 0; i < found.size(); ++i)
+            ranked[i] = static_cast<uint32_t>(i);
+        std::sort(ranked.begin(), ranked.end(), [&](uint32_t x, uint32_t y) {
+            const Candidate& a = found[x];
+            const Candidate& b = found[y];
+            if (a.lyrics != b.lyrics)
+                return b.lyrics;
+            if (a.partial != b.partial)
+                return a.partial < b.partial;
+            if (a.position != b.position)
+                return a.position < b.position;
+            return a.at < b.at;
+        });
+    }
     if (cancelled(cancel))
         return {};
 
-    std::vector<Hit> hits(found.size());
+    std::vector<Hit> hits;
+    hits.reserve(found.size());
     for (size_t i = 0; i < found.size(); ++i) {
-        const Candidate& c = found[i];
-        Hit& h = hits[i];
+        const Candidate& c = found[ranked[i]];
+        Hit& h = hits.emplace_back();
         h.song = song_[c.at];
         h.inLyrics = c.lyrics;
         h.group = groups_[groupOf_[c.at]];
         h.title = {titleBytes_[c.at], titleAt_[c.at + 1] - titleAt_[c.at]};
-        if (c.lyrics)
-            h.line = detail::ShownLine(text(h.song), c.linePos, c.lineLen);
+        if (c.lyrics) {
+            h.text = text(h.song);
+            h.linePos = c.linePos;
+            h.lineLen = c.lineLen;
+        }
     }
     return hits;
 }

@@ -9,6 +9,7 @@
 // the tables, wait for it.
 
 #include "search/search.h"
+#include "search/words.h"
 
 #include <atomic>
 #include <cstdint>
@@ -27,8 +28,12 @@ public:
 
     size_t Size() const { return song_.size(); }
     // As search::Find over the same songs, result for result; the hits borrow the songs' bytes.
+    // With `words`, the same songs' lyric words, lyrics are read from it instead of the texts.
     std::vector<Hit> Find(std::string_view query, Scope scope = Scope::Everything,
-                          const std::atomic<bool>* cancel = nullptr) const;
+                          const std::atomic<bool>* cancel = nullptr, const LyricsWords* words = nullptr) const;
+    // The songs' lyrics in their numbers' order, for building their LyricsWords.
+    size_t Count() const { return song_.size(); }
+    std::string_view Lyrics(size_t song) const { return text(song); }
 
 private:
     void build();
@@ -36,10 +41,7 @@ private:
     {
         return rows_.empty() ? refs_[s].title : std::string_view((*rows_[s])[titleField_]);
     }
-    std::string_view text(size_t s) const
-    {
-        return rows_.empty() ? refs_[s].text : std::string_view((*rows_[s])[textField_]);
-    }
+    std::string_view text(size_t s) const { return texts_[s]; }
     std::string_view groupName(size_t s) const
     {
         return rows_.empty() ? refs_[s].group : std::string_view((*rows_[s])[groupField_]);
@@ -51,6 +53,7 @@ private:
 
     // The songs: given as views, or read straight from a table's records.
     std::vector<SongRef> refs_;
+    std::vector<std::string_view> texts_; // per song: its lyrics, read once, so hits need no record
     std::vector<const std::vector<std::string>*> rows_;
     size_t groupField_ = 0, titleField_ = 0, textField_ = 0;
 

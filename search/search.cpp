@@ -2,6 +2,7 @@
 #include "search/search.h"
 
 #include "search/index.h"
+#include "search/match.h"
 #include "song/record.h"
 
 namespace search {
@@ -35,16 +36,21 @@ std::vector<SongRef> SongsOf(const store::TClientDataSet& songs)
     return out;
 }
 
+std::string Hit::Line() const
+{
+    return inLyrics ? detail::ShownLine(text, linePos, lineLen) : std::string();
+}
+
 std::string HitText(const Hit& hit)
 {
     std::string s;
-    s.reserve(hit.group.size() + hit.title.size() + hit.line.size() + 6);
+    s.reserve(hit.group.size() + hit.title.size() + 72);
     s += hit.group;
     s += " - ";
     s += hit.title;
     if (hit.inLyrics) {
         s += " \x97 ";
-        s += hit.line;
+        s += hit.Line();
     }
     return s;
 }

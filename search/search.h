@@ -45,7 +45,13 @@ struct Hit {
     bool inLyrics = false;    // some query word occurs only in the lyrics
     std::string_view group;
     std::string_view title;
-    std::string line;         // for a lyrics hit: the matching line, shortened around the match
+    // For a lyrics hit: the matching line, shortened around the match. Made when asked for, so
+    // that a query finding tens of thousands of songs makes only the lines that are shown.
+    std::string Line() const;
+    // Where the match is in the song's lyrics, which the hit borrows as it borrows its names.
+    std::string_view text;
+    std::size_t linePos = 0;
+    std::size_t lineLen = 0;
 };
 
 // The query's words: letters and digits folded for case (Cyrillic and Latin) and ё/е; every other

@@ -79,6 +79,7 @@ void TField::TakeFrom(const TField& source) const
         SetAsString(source.AsString()); // copied: cut as ever
         return;
     }
+    from.changing();
     if (from.rowsFile_.valid) {
         // While its values are lent out the table equals no file: nothing may stand in for one.
         from.lentFile_ = from.rowsFile_;
@@ -90,10 +91,43 @@ void TField::TakeFrom(const TField& source) const
 
 // ---------------------------------------------------------------- TClientDataSet
 
-TClientDataSet::TClientDataSet() = default;
+namespace {
+// One count for every table, so that a table closed and opened again never shows an old number.
+std::atomic<uint64_t> gChanges{0};
+} // namespace
+
+TClientDataSet::TClientDataSet() : changes_(++gChanges) {}
+
+void TClientDataSet::changing()
+{
+    std::unique_lock lock(readerMutex_);
+    if (reader_) {
+        reader_->store(true, std::memory_order_relaxed);
+        readerGone_.wait(lock, [this] { return reader_ == nullptr; });
+    }
+    changes_.store(++gChanges, std::memory_order_release);
+}
+
+bool TClientDataSet::StartReading(std::atomic<bool>& stop, uint64_t change) const
+{
+    std::lock_guard lock(readerMutex_);
+    if (reader_ || changes_.load(std::memory_order_acquire) != change)
+        return false;
+    reader_ = &stop;
+    return true;
+}
+
+void TClientDataSet::StopReading() const
+{
+    // Told under the lock: a table waiting in its destructor must not go before this returns.
+    std::lock_guard lock(readerMutex_);
+    reader_ = nullptr;
+    readerGone_.notify_all();
+}
 
 TClientDataSet::~TClientDataSet()
 {
+    changing(); // a reader on another thread stops before the records go
     detachFromMaster();
     for (TClientDataSet* d : details_)
         d->attachedMaster_ = nullptr;
@@ -119,6 +153,7 @@ void TClientDataSet::CreateDataSet()
         Close();
     if (fieldDefs_.empty())
         throw EngineError("Field definitions required");
+    changing();
     fields_ = fieldDefs_;
     rows_.clear();
     cache_.file = {};
@@ -138,6 +173,7 @@ void TClientDataSet::Open()
         return;
     if (fileName_.empty())
         throw EngineError("Missing data provider or data packet");
+    changing();
     if (!takeFromCache(fileName_))
         loadFromFile(fileName_);
     state_ = DataSetState::Browse;
@@ -156,6 +192,7 @@ void TClientDataSet::matchedFile()
 
 void TClientDataSet::ReplayAdd(std::vector<std::string> values)
 {
+    changing();
     auto row = std::make_unique<Row>();
     row->seq = nextSeq_++;
     values.resize(std::max(values.size(), fields_.size()));
@@ -167,6 +204,7 @@ void TClientDataSet::ReplayAdd(std::vector<std::string> values)
 
 void TClientDataSet::ReplayReplace(size_t position, std::vector<std::string> values)
 {
+    changing();
     if (position >= rows_.size())
         throw EngineError("Journal names a record past the table's end");
     values.resize(std::max(values.size(), fields_.size()));
@@ -177,6 +215,7 @@ void TClientDataSet::ReplayReplace(size_t position, std::vector<std::string> val
 
 void TClientDataSet::ReplayRemove(size_t position)
 {
+    changing();
     if (position >= rows_.size())
         throw EngineError("Journal names a record past the table's end");
     rows_.erase(rows_.begin() + static_cast<long>(position));
@@ -222,6 +261,7 @@ void TClientDataSet::Close()
         Cancel();
     if (changed_ && !fileName_.empty())
         SaveToFile(fileName_); // throws: the table stays open with its records
+    changing();
     keepInCache();
     detachFromMaster();
     state_ = DataSetState::Inactive;
@@ -362,6 +402,7 @@ void TClientDataSet::SaveInShownOrder(const std::string& path)
     checkBrowseMode();
     if (view_.size() != rows_.size())
         throw EngineError("Cannot reorder a table that shows only some of its records");
+    changing();
     // The records keep their numbers as a set: the first shown takes the smallest.
     std::vector<uint64_t> seqs;
     seqs.reserve(rows_.size());
@@ -876,6 +917,7 @@ void TClientDataSet::Post()
     checkActive();
     if (state_ == DataSetState::Insert) {
         checkUnique(*pending_, nullptr);
+        changing();
         std::unique_ptr<Row> row = std::move(pending_);
         row->seq = nextSeq_++;
         Row* raw = row.get();
@@ -907,6 +949,7 @@ void TClientDataSet::Post()
     } else if (state_ == DataSetState::Edit) {
         Row* target = currentRow();
         checkUnique(*pending_, target);
+        changing();
         const bool keyMoved = bucketField_ >= 0 && target->values[bucketField_] != pending_->values[bucketField_];
         bool orderMoved = false;
         for (int k : orderFields_)
@@ -968,6 +1011,7 @@ void TClientDataSet::Delete()
     Row* row = currentRow();
     if (!row)
         throw EngineError("Cannot perform this operation on an empty dataset");
+    changing();
     view_.erase(view_.begin() + static_cast<long>(std::min(cur_, view_.size() - 1)));
     removeFromBuckets(row);
     countUniqueKeys(*row, -1);
@@ -995,6 +1039,7 @@ int TClientDataSet::DeleteWhere(std::string_view field, std::string_view value)
     const Row* keep = currentRow();
     if (keep && keep->values[f] == value)
         keep = nullptr;
+    changing();
     // The journal replays removals one by one: told from the last, each position holds as told.
     if (observer_)
         for (size_t i = rows_.size(); i-- > 0;)
@@ -1079,6 +1124,9 @@ void TClientDataSet::setValue(int field, std::string_view v)
 void TClientDataSet::GiveBackTakenValues(TClientDataSet& taker, const std::vector<int>& fields)
 {
     syncView();
+    changing();
+    if (&taker != this)
+        taker.changing();
     std::vector<Row*> made;
     made.reserve(taker.rows_.size() + 1);
     for (const auto& r : taker.rows_)

@@ -1,8 +1,11 @@
 #pragma once
 // In-memory table engine with master/detail links and XML data-packet files.
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -206,6 +209,18 @@ public:
     void ReplayRemove(size_t position);
     void RebuildAfterReplay();
 
+    // --- changes ---
+    // Moves on before every change of the records (open, close, post, delete, reorder, values
+    // lent or given back), so that whoever keeps something made from them can tell whether it
+    // still holds. Never the same for two states of any tables of one run.
+    uint64_t ChangeCount() const { return changes_.load(std::memory_order_acquire); }
+    // Lets another thread read the records as they were at ChangeCount `change` (read on this
+    // table's own thread): false when they changed since. Until StopReading, the table's next
+    // change first sets `stop` and waits for StopReading, so the reader never meets a record
+    // half changed; it should look at `stop` often.
+    bool StartReading(std::atomic<bool>& stop, uint64_t change) const;
+    void StopReading() const;
+
     // --- editing ---
     void Insert();
     void Edit();
@@ -251,6 +266,8 @@ private:
     void checkBrowseMode();
     void requireEditing(const char* what) const;
 
+    // Called before the records change: stops a reader on another thread, moves ChangeCount on.
+    void changing();
     void loadFromFile(const std::string& path);
     void buildStructures();
     void rebuildView();
@@ -339,6 +356,11 @@ private:
     std::unique_ptr<Row> pending_;
     std::vector<std::string> keyBuffer_;
     bool changed_ = false;
+
+    std::atomic<uint64_t> changes_;
+    mutable std::mutex readerMutex_;
+    mutable std::condition_variable readerGone_;
+    mutable std::atomic<bool>* reader_ = nullptr;
 };
 
 } // namespace store

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <thread>
+
 
 using namespace store;
 using namespace song;
@@ -582,4 +586,82 @@ TEST(Dataset, LentValuesMakeTheSameCopyAndComeBackWhole)
             EXPECT_EQ(walk(source, "Soong"), songs);
         }
     }
+}
+
+// Whoever keeps something made from the records (the search's index) asks the change count
+// whether it still holds: every change moves it, reading and moving about do not.
+TEST(Dataset, EveryChangeOfTheRecordsMovesTheChangeCountAndReadingDoesNot)
+{
+    TempDir dir;
+    const std::string file = dir.file("songs.xml");
+    TClientDataSet t;
+    defineSongs(t);
+    t.CreateDataSet();
+    add(t, "B", "one");
+    add(t, "A", "two");
+    t.AddIndexDef("ByGroup", "Groop", false, false);
+    t.SaveToFile(file);
+    t.SetFileName(file);
+
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        bool changes;
+    };
+    const std::vector<Step> steps = {
+        {"walk", [&] { walk(t, "Soong"); }, false},
+        {"order", [&] { t.SetIndexName("ByGroup"); }, false},
+        {"edit then cancel", [&] { t.Edit(); t.FieldByName("Soong").SetAsString("x"); t.Cancel(); }, false},
+        {"post an insert", [&] { add(t, "C", "three"); }, true},
+        {"post an edit", [&] { t.First(); t.Edit(); t.FieldByName("Soong").SetAsString("x"); t.Post(); }, true},
+        {"delete", [&] { t.Last(); t.Delete(); }, true},
+        {"keep the shown order", [&] { t.SaveInShownOrder(file); }, true},
+        {"close", [&] { t.Close(); }, true},
+        {"open", [&] { t.Open(); }, true},
+        {"create anew", [&] { t.Close(); t.CreateDataSet(); }, true},
+    };
+    for (const Step& step : steps) {
+        const uint64_t before = t.ChangeCount();
+        step.run();
+        EXPECT_EQ(t.ChangeCount() != before, step.changes) << step.what;
+    }
+
+    // Another table's change is never this table's number.
+    TClientDataSet other;
+    defineSongs(other);
+    other.CreateDataSet();
+    add(other, "A", "a");
+    EXPECT_NE(other.ChangeCount(), t.ChangeCount());
+}
+
+// A reader on another thread reads only records of the count it was given; a change waits for it
+// to stop, so it never meets a record half changed.
+TEST(Dataset, AChangeStopsAReaderOnAnotherThreadBeforeTheRecordsChange)
+{
+    TClientDataSet t;
+    defineSongs(t);
+    t.CreateDataSet();
+    add(t, "A", "one");
+    const uint64_t at = t.ChangeCount();
+    std::atomic<bool> stop{false};
+    std::atomic<bool> reading{false};
+    std::string seen;
+    std::thread reader([&] {
+        ASSERT_TRUE(t.StartReading(stop, at));
+        reading = true;
+        while (!stop)
+            seen = t.AllRecordValues(0)[1];
+        t.StopReading();
+    });
+    while (!reading)
+        std::this_thread::yield();
+    add(t, "B", "two"); // waits for the reader
+    reader.join();
+    EXPECT_EQ(seen, "one");
+    EXPECT_EQ(t.AllRecordCount(), 2);
+
+    std::atomic<bool> late{false};
+    EXPECT_FALSE(t.StartReading(late, at)) << "the records changed since";
+    EXPECT_TRUE(t.StartReading(late, t.ChangeCount()));
+    t.StopReading();
 }

@@ -86,4 +86,26 @@ TEST_F(SearchAfterChanges, NewEditedDeletedAndInstalledSongsAreFoundAtTheNextSho
     EXPECT_EQ(search("ненаписанных"), QStringList{Q("Кино - Кукушка VER.1 — Песен ещё ненаписанных")});
 }
 
+// Shown again over the same songs, the window searches the index it built before; a change of
+// the songs has it built again, and what changed is found.
+TEST_F(SearchAfterChanges, TheIndexServesEveryShowingUntilTheSongsChange)
+{
+    EXPECT_EQ(search("апрель"), QStringList{Q("Кино - Апрель")});
+    search::KeptIndex& kept = form1->FormSearch->Kept();
+    kept.WaitForBuilder();
+    const int built = kept.TitleBuilds();
+    EXPECT_EQ(search("апрель"), QStringList{Q("Кино - Апрель")});
+    EXPECT_EQ(search("кино"), (QStringList{Q("Кино - Апрель"), Q("Кино - Группа крови"), Q("Кино - Кукушка")}));
+    EXPECT_EQ(kept.TitleBuilds(), built);
+
+    enter("Кино");
+    standOn("Апрель");
+    store::TClientDataSet& songs = form1->ClientDataSet2;
+    songs.Edit();
+    songs.FieldByName("Text").SetAsString(cp("Am\r\nНа небе тучи\r\n"));
+    songs.Post();
+    EXPECT_EQ(search("тучи"), QStringList{Q("Кино - Апрель — На небе тучи")});
+    EXPECT_GT(kept.TitleBuilds(), built);
+}
+
 } // namespace

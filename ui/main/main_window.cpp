@@ -87,6 +87,7 @@ TForm1::TForm1(Prompts& prompts, const std::string& appDir, Load load, QWidget* 
 TForm1::~TForm1()
 {
     waitForLoading();
+    searchIndex_->Stop(); // the tables go before the search window, which shares the index
 }
 
 void TForm1::buildWindow()

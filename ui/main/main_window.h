@@ -1,6 +1,7 @@
 #pragma once
 // The main window: the catalogue browser with its menus, tool bar, song panel and song count.
 
+#include "search/kept.h"
 #include "store/catalogue.h"
 #include "ui/main/song_list.h"
 
@@ -201,6 +202,9 @@ private:
     bool showWhenLoaded_ = false;
     std::thread loader_;
     std::unique_ptr<store::StartResult> loaded_;
+    // The songs' search index, kept between showings of the search window and prepared after the
+    // catalogue loads, off the window's thread.
+    std::shared_ptr<search::KeptIndex> searchIndex_ = std::make_shared<search::KeptIndex>(ClientDataSet2);
 };
 
 } // namespace ui

@@ -22,6 +22,7 @@ void TForm1::applyStart(const store::StartResult& result)
             CurrentGroup = kNoGroup;
             if (ClientDataSet1.Active())
                 GroupListRefill(ClientDataSet1, ListBox1);
+            searchIndex_->Prepare(); // off the window's thread, giving way to it
         }
         if (result.failure)
             std::rethrow_exception(result.failure);

@@ -48,9 +48,11 @@ void SearchResults::Append(std::vector<search::Hit> hits)
     endInsertRows();
 }
 
-TSearchForm::TSearchForm(const store::Catalogue& catalogue, QWidget* parent)
-    : QDialog(parent), catalogue_(catalogue), worker_(std::make_unique<BackgroundSearch>())
+TSearchForm::TSearchForm(const store::Catalogue& catalogue, QWidget* parent, std::shared_ptr<search::KeptIndex> kept)
+    : QDialog(parent), catalogue_(catalogue), worker_(std::make_unique<BackgroundSearch>()), kept_(std::move(kept))
 {
+    if (!kept_)
+        kept_ = std::make_shared<search::KeptIndex>(catalogue_.ClientDataSet2);
     setObjectName(QStringLiteral("SearchForm"));
     buildWindow();
 }
@@ -111,9 +113,12 @@ void TSearchForm::showEvent(QShowEvent* event)
     chooseWhenFound_ = false;
     XPEdit1->setFocus(Qt::OtherFocusReason); // selects the kept query, so typing replaces it
     XPEdit1->selectAll();
-    // The catalogue may have changed since the last showing: index it again (on the worker, at
-    // the first search) and search it again. While the window is up the tables stay as they are.
-    index_ = std::make_shared<IndexSlot>();
+    // The index kept from the last showing serves while the songs are as they were then; when
+    // they changed, the worker indexes them again at the first search, and the lyrics' words are
+    // built meanwhile off the window's thread. While the window is up the tables stay as they are.
+    change_ = catalogue_.ClientDataSet2.ChangeCount();
+    kept_->Prepare();
+    shown_ = true;
     runQuery();
 }
 
@@ -123,8 +128,9 @@ void TSearchForm::done(int result)
     worker_->CancelAndWait();
     ++generation_;
     titlesPending_ = lyricsPending_ = chooseWhenFound_ = false;
-    // The index and the results borrow the records' bytes, which may change from now on.
-    index_.reset();
+    // The results borrow the records' bytes, which may change from now on; the kept index is
+    // used again only while the songs stay as they are.
+    shown_ = false;
     Results->Set({});
     QDialog::done(result);
 }
@@ -133,7 +139,7 @@ void TSearchForm::runQuery()
 {
     // Both phases run on the worker, so typing never waits for a scan; a keystroke abandons the
     // scan of the previous query.
-    if (!index_)
+    if (!shown_)
         return; // not shown: the next showing searches for what the edit holds
     const unsigned generation = ++generation_;
     const std::string query = FromQ(XPEdit1->text());
@@ -141,11 +147,10 @@ void TSearchForm::runQuery()
     for (const std::string& w : search::QueryWords(query))
         letters += w.size();
     lyricsSearched_ = letters >= search::kLyricsMinLetters;
-    const store::TClientDataSet& table = catalogue_.ClientDataSet2;
     if (letters == 0) {
         // Nothing to search: the scan in progress is abandoned (its results, of an older
         // generation, are dropped), and the worker indexes the songs for the first word typed.
-        worker_->Submit([slot = index_, &table](const std::atomic<bool>&) { slot->Get(table); });
+        worker_->Submit([kept = kept_, change = change_](const std::atomic<bool>&) { kept->Get(change); });
         titlesPending_ = lyricsPending_ = false;
         Results->Set({});
         updateCount();
@@ -154,14 +159,15 @@ void TSearchForm::runQuery()
     titlesPending_ = true;
     lyricsPending_ = lyricsSearched_;
     const bool lyrics = lyricsSearched_;
-    worker_->Submit([this, slot = index_, &table, query, generation, lyrics](const std::atomic<bool>& cancel) {
+    worker_->Submit([this, kept = kept_, change = change_, query, generation, lyrics](const std::atomic<bool>& cancel) {
         const auto post = [&](bool titles, std::vector<search::Hit> hits) {
             QMetaObject::invokeMethod(this, [this, generation, titles, hits = std::move(hits)]() mutable {
                 found(generation, titles, std::move(hits));
             }, Qt::QueuedConnection);
         };
         // A keystroke while the songs are being indexed waits for the index, then searches it.
-        const search::Index& index = slot->Get(table);
+        const search::KeptIndex::Indexes indexes = kept->Get(change);
+        const search::Index& index = *indexes.titles;
         if (cancel)
             return;
         std::vector<search::Hit> hits = index.Find(query, search::Scope::TitlesAndGroups, &cancel);
@@ -170,7 +176,7 @@ void TSearchForm::runQuery()
         post(true, std::move(hits));
         if (!lyrics)
             return;
-        hits = index.Find(query, search::Scope::Lyrics, &cancel);
+        hits = index.Find(query, search::Scope::Lyrics, &cancel, indexes.words.get());
         if (cancel)
             return;
         post(false, std::move(hits));

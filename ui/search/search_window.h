@@ -1,7 +1,7 @@
 #pragma once
 // The search window: a query edit, the songs found as one types, and how many there are.
 
-#include "search/index.h"
+#include "search/kept.h"
 #include "search/search.h"
 #include "store/catalogue.h"
 
@@ -41,7 +41,10 @@ class TSearchForm : public QDialog {
 public:
     // Created once over the main window, whose songs table it searches.
     // The window reads the catalogue's songs table and nothing else of the main window.
-    explicit TSearchForm(const store::Catalogue& catalogue, QWidget* parent = nullptr);
+    // `kept` is the songs table's index kept between showings, shared with whoever prepares it
+    // (the main window, after loading); without one the window keeps its own.
+    explicit TSearchForm(const store::Catalogue& catalogue, QWidget* parent = nullptr,
+                         std::shared_ptr<search::KeptIndex> kept = nullptr);
     ~TSearchForm() override;
 
     // The song chosen when the window closed with Enter or a double click.
@@ -56,6 +59,9 @@ public:
     QListView* ListBox1 = nullptr; // the songs found
     TXPLabel* Label1 = nullptr;    // how many were found
     SearchResults* Results = nullptr;
+
+    // The songs' index kept between showings.
+    search::KeptIndex& Kept() { return *kept_; }
 
     // True while the current query is still being searched (titles and groups, or lyrics).
     bool Searching() const { return titlesPending_ || lyricsPending_; }
@@ -75,21 +81,12 @@ private:
     // Closes the window taking the main window to the row's song (or the first one).
     void choose(int row, bool openText);
 
-    // The index of one showing, built by the worker as soon as the window shows; only the worker
-    // touches it.
-    struct IndexSlot {
-        std::unique_ptr<const search::Index> index;
-        const search::Index& Get(const store::TClientDataSet& table)
-        {
-            if (!index)
-                index = std::make_unique<const search::Index>(table);
-            return *index;
-        }
-    };
-
     const store::Catalogue& catalogue_;
     std::unique_ptr<BackgroundSearch> worker_;
-    std::shared_ptr<IndexSlot> index_;
+    std::shared_ptr<search::KeptIndex> kept_;
+    // The songs table's ChangeCount at this showing; while the window is up the tables stay so.
+    uint64_t change_ = 0;
+    bool shown_ = false;
     unsigned generation_ = 0;
     bool titlesPending_ = false;
     bool lyricsPending_ = false;

@@ -1,0 +1,128 @@
+// The kept index: what was built for a change count, and the idle thread that builds the rest.
+#include "search/kept.h"
+
+#include "song/record.h"
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+namespace search {
+
+namespace {
+
+// The builder gives way to the window and to the rest of the machine. The lowest niceness, not
+// the idle class: a change of the table waits for it to stop, and an idle thread on a busy
+// machine might not run for a long time.
+void runAtLowPriority()
+{
+#if defined(__linux__)
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+#endif
+}
+
+} // namespace
+
+KeptIndex::KeptIndex(const store::TClientDataSet& songs) : songs_(songs) {}
+
+KeptIndex::~KeptIndex()
+{
+    Stop();
+}
+
+void KeptIndex::Stop()
+{
+    stop_ = true;
+    if (builder_.joinable())
+        builder_.join();
+    stop_ = false;
+}
+
+void KeptIndex::WaitForBuilder()
+{
+    if (builder_.joinable())
+        builder_.join();
+}
+
+void KeptIndex::Prepare()
+{
+    const uint64_t change = songs_.ChangeCount();
+    {
+        std::lock_guard lock(mutex_);
+        if (wordsAt_ == change && titlesAt_ == change)
+            return;
+    }
+    if (builder_.joinable()) {
+        // One for an older state was stopped by the change, or ends by itself soon.
+        if (builderAt_ == change)
+            return;
+        Stop();
+    }
+    builderAt_ = change;
+    builder_ = std::thread([this, change] { build(change); });
+}
+
+void KeptIndex::build(uint64_t change)
+{
+    // The table waits for this thread before it changes (the work is then of no use).
+    std::atomic<bool> changed{false};
+    if (!songs_.StartReading(changed, change))
+        return;
+    // The titles first, at the usual priority: they take about as long as one scan of the
+    // lyrics, and the first showing of the search window then finds them ready.
+    bool titlesKept = false;
+    {
+        std::lock_guard lock(mutex_);
+        titlesKept = titlesAt_ == change;
+    }
+    if (!titlesKept && !stop_) {
+        auto titles = std::make_shared<const Index>(songs_);
+        ++titleBuilds_;
+        std::lock_guard lock(mutex_);
+        if (titlesAt_ < change) {
+            titles_ = std::move(titles);
+            titlesAt_ = change;
+        }
+    }
+    // The words read the texts in small steps, each ending with a look at the flags.
+    runAtLowPriority();
+    std::atomic<bool> either{false};
+    const int text = songs_.FindField(song::kTextField.name);
+    LyricsWords words(
+        text < 0 ? 0 : static_cast<size_t>(songs_.AllRecordCount()),
+        [&](size_t s) {
+            if (changed.load(std::memory_order_relaxed) || stop_.load(std::memory_order_relaxed))
+                either.store(true, std::memory_order_relaxed);
+            return std::string_view(songs_.AllRecordValues(static_cast<int>(s))[static_cast<size_t>(text)]);
+        },
+        &either);
+    songs_.StopReading();
+    if (!words.Complete())
+        return;
+    ++wordBuilds_;
+    std::lock_guard lock(mutex_);
+    if (!changed && wordsAt_ < change) {
+        words_ = std::make_shared<const LyricsWords>(std::move(words));
+        wordsAt_ = change;
+    }
+}
+
+KeptIndex::Indexes KeptIndex::Get(uint64_t change)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (titlesAt_ == change && titles_)
+            return {titles_, wordsAt_ == change ? words_ : nullptr};
+    }
+    auto titles = std::make_shared<const Index>(songs_);
+    ++titleBuilds_;
+    std::lock_guard lock(mutex_);
+    if (titlesAt_ < change) {
+        titles_ = titles;
+        titlesAt_ = change;
+    }
+    return {titles_, wordsAt_ == change ? words_ : nullptr};
+}
+
+} // namespace search

@@ -1,0 +1,65 @@
+#pragma once
+// The index of a songs table, kept for as long as the table stays as it was (its ChangeCount), so
+// that the search window opened again over the same songs searches at once. Prepare builds what
+// is missing on a thread of its own: the titles' index, then the lyrics' word index at the lowest
+// priority; a change of the table stops it. A search that comes first builds the titles' index
+// itself, and scans the texts until the words are ready.
+
+#include "search/index.h"
+#include "search/words.h"
+#include "store/dataset.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace search {
+
+class KeptIndex {
+public:
+    // The table must outlive Stop (or this).
+    explicit KeptIndex(const store::TClientDataSet& songs);
+    ~KeptIndex();
+    KeptIndex(const KeptIndex&) = delete;
+    KeptIndex& operator=(const KeptIndex&) = delete;
+
+    // On the table's thread: builds the titles' index and the lyrics' words for the table as it is
+    // now, unless they are kept, on a thread of its own. Returns at once.
+    void Prepare();
+    // Ends the building thread; Prepare starts another.
+    void Stop();
+
+    struct Indexes {
+        std::shared_ptr<const Index> titles;       // never null
+        std::shared_ptr<const LyricsWords> words;  // null until built for these songs
+    };
+    // For a search on any thread while the table stays at `change` (its ChangeCount, read on the
+    // table's thread): the kept titles' index, built here when there is none for it; the lyrics'
+    // words when they are ready.
+    Indexes Get(uint64_t change);
+
+    // How many titles' and lyrics' indexes were built, in all.
+    int TitleBuilds() const { return titleBuilds_; }
+    int WordBuilds() const { return wordBuilds_; }
+    // Waits until the building thread has ended (for tests and benchmarks).
+    void WaitForBuilder();
+
+private:
+    void build(uint64_t change);
+
+    const store::TClientDataSet& songs_;
+    std::mutex mutex_;
+    std::shared_ptr<const Index> titles_;
+    uint64_t titlesAt_ = 0;
+    std::shared_ptr<const LyricsWords> words_;
+    uint64_t wordsAt_ = 0;
+    std::thread builder_;
+    uint64_t builderAt_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> titleBuilds_{0};
+    std::atomic<int> wordBuilds_{0};
+};
+
+} // namespace search
