@@ -6,6 +6,7 @@
 #include "song/record.h"
 
 #include <algorithm>
+#include <charconv>
 #include <vector>
 
 namespace exchange {
@@ -76,6 +77,22 @@ bool oneOf(const std::string& name, std::initializer_list<const char*> names)
 
 } // namespace
 
+namespace {
+
+// A capo directive's fret, 1 to 11, else 0.
+int capoFret(std::string_view value)
+{
+    while (!value.empty() && value.front() == ' ')
+        value.remove_prefix(1);
+    while (!value.empty() && value.back() == ' ')
+        value.remove_suffix(1);
+    int fret = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), fret);
+    return ec == std::errc() && end == value.data() + value.size() && fret >= 1 && fret <= 11 ? fret : 0;
+}
+
+} // namespace
+
 ChordProSong ParseChordPro(std::string_view text)
 {
     ChordProSong song;
@@ -106,6 +123,8 @@ ChordProSong ParseChordPro(std::string_view text)
                 setOnce(subtitle, d.value);
             else if (d.name == "key")
                 setOnce(song.key, d.value);
+            else if (d.name == "capo" && capoFret(d.value) > 0)
+                song.capo = song.capo > 0 ? song.capo : capoFret(d.value);
             else if (oneOf(d.name, {"comment", "c", "comment_italic", "ci", "comment_box", "cb"}))
                 addLine(d.value);
             else if (oneOf(d.name, {"start_of_chorus", "soc"}))

@@ -14,6 +14,8 @@ struct ChordProSong {
     std::string title, artist, album, year;
     // The key the file states, as written ("Am", "F#").
     std::string key;
+    // The capo's fret the file states (1 to 11), else 0.
+    int capo = 0;
     // The lines, each followed by CR LF: inline chords become a chord line over the lyric line
     // with each chord over its syllable; comments their own lines; a chorus is preceded by a line
     // "Припев:" and followed by an empty line, and a repeat of it ({chorus}) is a line "Припев".

@@ -12,6 +12,7 @@
 #include "song/record.h"
 #include "store/catalogue.h"
 #include "store/journal.h"
+#include "store/play_settings.h"
 
 #include <filesystem>
 #include <fstream>
@@ -262,6 +263,7 @@ std::optional<SongFile> ReadSongFile(const std::string& path, Refusal& refusal)
         song.year = cp.year;
         song.text = std::move(cp.text);
         file.dropped = std::move(cp.dropped);
+        file.capo = cp.capo;
         if (const auto mismatch = keyMismatch(cp.key, song.text)) {
             file.statedKey = mismatch->first;
             file.chordsKey = mismatch->second;
@@ -331,9 +333,17 @@ ImportReport ImportFiles(store::Catalogue& catalogue, const std::vector<std::str
         if (file.song.group.empty()) {
             report.refused.push_back({file.path, kNoGroup});
         } else {
-            if (installer.Install(file.song, file.namesAlbum))
+            if (installer.Install(file.song, file.namesAlbum)) {
                 ++report.imported;
-            else
+                if (file.capo > 0) {
+                    // The installer leaves the new record current: its title may have a suffix.
+                    const std::string title = catalogue.ClientDataSet2.FieldByName("Soong").AsString();
+                    store::PlaySettings& play = catalogue.Play();
+                    store::PlayState state = play.Find(file.song.group, title).value_or(store::PlayState{});
+                    state.capo = file.capo;
+                    play.Set(file.song.group, title, state);
+                }
+            } else
                 ++report.skipped;
             if (file.replaced > 0)
                 report.replacedIn.push_back(file.path);

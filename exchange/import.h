@@ -32,6 +32,7 @@ struct SongFile {
     std::vector<std::string> dropped; // ChordPro directives left out, by name
     // The key a ChordPro file states (1251) when the song's chords are in another, which follows.
     std::string statedKey, chordsKey;
+    int capo = 0; // the capo a ChordPro file states, kept in the song's play settings
 };
 
 // The files to read: each file as named, and of each folder its song files (not its subfolders,

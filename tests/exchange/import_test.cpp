@@ -1,4 +1,5 @@
 #include "exchange/import.h"
+#include "store/play_settings.h"
 
 #include "exchange_fixture.h"
 #include "maintenance/maintenance_fixture.h"
@@ -236,8 +237,11 @@ TEST_F(ImportFixture, TheReportNamesDroppedDirectivesAndAKeyTheChordsDisagreeWit
     const std::string b = in.put("b.cho", "{title: Б}\n{artist: Кино}\n{key: Am}\n{capo: 3}\n[Am]Ля [E7]ля [Am]ля\n");
     EXPECT_EQ(exchange::ImportReportText(import({a, b})),
               "Импортировано: 2 из 2. пропущено совпадений 0.\n\n"
-              "Пропущены директивы ChordPro: capo, tempo.\n\n"
+              "Пропущены директивы ChordPro: tempo.\n\n"
               "Тональность, указанная в файле, не совпадает с аккордами:\na.cho: указана C, по аккордам Am");
+    // The capo goes into the song's play settings, which the playing view opens it with.
+    EXPECT_EQ(cat.cat.Play().Find(cp("КИНО"), cp("А")).value_or(store::PlayState{}).capo, 2);
+    EXPECT_EQ(cat.cat.Play().Find(cp("КИНО"), cp("Б")).value_or(store::PlayState{}).capo, 3);
 }
 
 TEST_F(ImportFixture, OnlyRegularFilesAreReadAndAFolderFollowsNoLinkOutOfIt)
