@@ -1,11 +1,14 @@
 #include "edit/catalogue_edit.h"
 
 #include "common/catalogue_fixture.h"
+#include "song/codepage.h"
 #include "common/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <tuple>
 #include <memory>
 
 namespace {
@@ -191,6 +194,52 @@ TEST_P(CatalogueEdit, MoveTakesTheSongAndItsAlbumWhereTheTargetLacksIt)
     EXPECT_EQ(albums(), (std::vector<std::string>{"КИНО|Звезда по имени Солнце|1989", "КИНО|Чёрный альбом|1990",
                                                   "ДДТ|Актриса Весна|1992", "ДДТ|Чёрный альбом|1985",
                                                   "АЛИСА|Звезда по имени Солнце|1989"}));
+}
+
+} // namespace
+
+namespace {
+
+// What the play settings and a set say of the songs after each command: "GROUP|TITLE capo N" for
+// every song given, and the set's songs in order.
+TEST_P(CatalogueEdit, PlaySettingsAndSetsFollowEveryCommand)
+{
+    auto played = [&](const char* group, const char* title) {
+        const std::optional<store::PlayState> s = cat->Play().Find(cp(group), cp(title));
+        return s ? s->capo : -1;
+    };
+    auto setSongs = [&] {
+        std::vector<std::string> out;
+        for (const store::SetSong& s : cat->Sets().Find(cp("Вечер"))->songs)
+            out.push_back(song::Cp1251ToUtf8(s.group + "|" + s.title));
+        return out;
+    };
+    ASSERT_EQ(cat->Sets().Create(cp("Вечер")), "");
+    for (const auto& [group, title, capo] : {std::tuple{"КИНО", "ЗВЕЗДА", 2}, {"КИНО", "КУКУШКА", 3}, {"ДДТ", "ОСЕНЬ", 4}}) {
+        store::PlayState state;
+        state.capo = capo;
+        cat->Play().Set(cp(group), cp(title), state);
+        cat->Sets().Add(cp("Вечер"), {cp(group), cp(title)});
+    }
+
+    ASSERT_EQ(edit::RenameGroup(*cat, cp("КИНО"), cp("кино 2")).refusal, Refusal::None);
+    EXPECT_EQ(played("КИНО 2", "ЗВЕЗДА"), 2);
+    EXPECT_EQ(played("КИНО", "ЗВЕЗДА"), -1);
+    EXPECT_EQ(setSongs(), (std::vector<std::string>{"КИНО 2|ЗВЕЗДА", "КИНО 2|КУКУШКА", "ДДТ|ОСЕНЬ"}));
+
+    ASSERT_EQ(edit::MoveSong(*cat, cp("ДДТ"), cp("ОСЕНЬ"), cp("АЛИСА")).refusal, Refusal::None);
+    EXPECT_EQ(played("АЛИСА", "ОСЕНЬ"), 4);
+    EXPECT_EQ(setSongs(), (std::vector<std::string>{"КИНО 2|ЗВЕЗДА", "КИНО 2|КУКУШКА", "АЛИСА|ОСЕНЬ"}));
+
+    // ДДТ holds ЗВЕЗДА with another text (it becomes "ЗВЕЗДА VER.1") and КУКУШКА with the same.
+    ASSERT_EQ(edit::MergeGroups(*cat, cp("КИНО 2"), cp("ДДТ")).refusal, Refusal::None);
+    EXPECT_EQ(played("ДДТ", "ЗВЕЗДА VER.1"), 2);
+    EXPECT_EQ(played("ДДТ", "КУКУШКА"), -1); // the target's own song keeps its own settings
+    EXPECT_EQ(setSongs(), (std::vector<std::string>{"ДДТ|ЗВЕЗДА VER.1", "ДДТ|КУКУШКА", "АЛИСА|ОСЕНЬ"}));
+
+    ASSERT_EQ(edit::DeleteGroup(*cat, cp("АЛИСА")).refusal, Refusal::None);
+    EXPECT_EQ(played("АЛИСА", "ОСЕНЬ"), -1);
+    EXPECT_EQ(setSongs(), (std::vector<std::string>{"ДДТ|ЗВЕЗДА VER.1", "ДДТ|КУКУШКА"}));
 }
 
 } // namespace
