@@ -8,6 +8,7 @@
 #include "song/transpose.h"
 #include "ui/common/cp1251.h"
 #include "ui/common/menu_command.h"
+#include "ui/common/window_menus.h"
 #include "ui/common/prompts.h"
 #include "ui/main/main_window.h"
 #include "ui/sets/set_commands.h"
@@ -295,21 +296,11 @@ void TPlayForm::buildWindow()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    MainMenu1 = new QMenuBar(this);
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    layout->setMenuBar(MainMenu1);
-
-    auto menu = [this](const char* name, const QString& caption) {
-        QMenu* m = MainMenu1->addMenu(caption);
-        m->setObjectName(QString::fromLatin1(name));
-        return m;
-    };
-    auto item = [this](QMenu* m, const char* name, const QString& caption, const QKeySequence& key,
-                       std::function<void()> run) {
-        QAction* a = MakeMenuItem(m, name, caption, key, {});
-        connect(a, &QAction::triggered, this, [this, run] { RunShowingEngineErrors(form1_.prompts(), this, run); });
-        return a;
-    };
+    const WindowMenus menus(this, layout, form1_.prompts());
+    MainMenu1 = menus.bar();
+    auto menu = [&menus](const char* name, const QString& caption) { return menus.menu(name, caption); };
+    auto item = [&menus](QMenu* m, const char* name, const QString& caption, const QKeySequence& key,
+                         std::function<void()> run) { return menus.item(m, name, caption, key, std::move(run)); };
     QMenu* songMenu = menu("PlaySong1", QStringLiteral("Песня"));
     PrevSong1 = item(songMenu, "PrevSong1", QStringLiteral("Предыдущая песня"), QKeySequence(Qt::CTRL | Qt::Key_PageUp),
                      [this] { otherSong(-1); });

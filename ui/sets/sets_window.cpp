@@ -7,6 +7,7 @@
 #include "ui/common/cp1251.h"
 #include "ui/common/fonts.h"
 #include "ui/common/menu_command.h"
+#include "ui/common/window_menus.h"
 #include "ui/common/prompts.h"
 #include "ui/common/save_file.h"
 #include "ui/main/main_window.h"
@@ -50,21 +51,11 @@ void TSetsForm::buildWindow()
     resize(640, 440);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 4, 8, 8);
-    MainMenu1 = new QMenuBar(this);
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    layout->setMenuBar(MainMenu1);
-
-    auto menu = [this](const char* name, const QString& caption) {
-        QMenu* m = MainMenu1->addMenu(caption);
-        m->setObjectName(QString::fromLatin1(name));
-        return m;
-    };
-    auto item = [this](QMenu* m, const char* name, const QString& caption, const QKeySequence& key,
-                       std::function<void()> run) {
-        QAction* a = MakeMenuItem(m, name, caption, key, {});
-        connect(a, &QAction::triggered, this, [this, run] { RunShowingEngineErrors(form1_.prompts(), this, run); });
-        return a;
-    };
+    const WindowMenus menus(this, layout, form1_.prompts());
+    MainMenu1 = menus.bar();
+    auto menu = [&menus](const char* name, const QString& caption) { return menus.menu(name, caption); };
+    auto item = [&menus](QMenu* m, const char* name, const QString& caption, const QKeySequence& key,
+                         std::function<void()> run) { return menus.item(m, name, caption, key, std::move(run)); };
     QMenu* setMenu = menu("SetMenu1", QStringLiteral("Сборник"));
     NewSet1 = item(setMenu, "NewSet1", QStringLiteral("Новый..."), QKeySequence(Qt::Key_Insert), [this] { newSet(); });
     RenameSet1 = item(setMenu, "RenameSet1", QStringLiteral("Переименовать..."), QKeySequence(Qt::Key_F2),
