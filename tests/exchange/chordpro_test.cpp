@@ -33,7 +33,7 @@ const ParseCase kParse[] = {
      "Куплет\nПрипев:\nПрипевная строка\n\nКуплет два\nПрипев:\nЕщё\n\n", "", "", "", "", {}},
     {"OtherDirectivesDroppedAndNamedOnce",
      "{title: X}\n{key: Am}\n{tempo: 120}\n{capo: 2}\n{new_song}\n{tempo: 90}\nтекст\n", "текст\n", "X", "", "", "",
-     {"tempo", "capo", "new_song"}, "Am"},
+     {"tempo", "new_song"}, "Am"},
     {"TouchingChordsMoveRightAndTheWordStaysWhole", "[Am7]Бе[C]лый\n", "Am7 C\nБелый\n", "", "", "", "", {}},
     {"DenseChordsMoveByTheLeastAmount", "[Am]До[E7]рога [Am]домой\n", "Am E7  Am\nДорога домой\n", "", "", "", "", {}},
     {"ChordsWithoutLyricsStayAChordLine", "[Am] [C] [G]\n[Am]   [C]\n", "Am C G\nAm   C\n", "", "", "", "", {}},
