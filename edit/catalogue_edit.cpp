@@ -1,5 +1,6 @@
 #include "edit/catalogue_edit.h"
 
+#include "maintenance/update_installer.h"
 #include "store/journal.h"
 #include "store/play_settings.h"
 #include "store/set_list.h"
@@ -171,34 +172,20 @@ MergeResult mergeGroupsTables(store::Catalogue& c, const std::string& group, con
 
     eachOfGroup(songs, group, [&] {
         song::Song s = fields.Read(songs);
-        // The first other text met restarts the scan with the next suffix; an equal text is a
-        // duplicate, whatever suffix it was met under.
-        std::string suffix;
-        int n = 1;
-        bool duplicate = false;
-        for (bool restarted = true; restarted;) {
-            restarted = false;
-            auto it = texts.find(s.title + suffix);
-            if (it == texts.end())
-                break;
-            for (const std::string* text : it->second) {
-                if (*text == s.text) {
-                    duplicate = true;
-                } else {
-                    suffix = " VER." + std::to_string(n++);
-                    restarted = true;
-                    break;
-                }
-            }
-        }
-        if (duplicate) {
+        const std::optional<std::string> suffix = maint::VersionSuffix(
+            [&](const std::string& sfx) -> const std::vector<const std::string*>* {
+                const auto it = texts.find(s.title + sfx);
+                return it == texts.end() ? nullptr : &it->second;
+            },
+            s.text);
+        if (!suffix) {
             r.dropped.push_back(s.title);
             songs.Delete();
             return;
         }
         const std::string title = s.title;
         s.group = into;
-        s.title += suffix;
+        s.title += *suffix;
         songs.Edit();
         fields.Write(songs, s);
         songs.Post();

@@ -45,6 +45,31 @@ SongInstaller::SongInstaller(store::Catalogue& catalogue, const Progress& progre
         songKeys_[joined(songs.Fields(sg).AsString(), songs.Fields(ss).AsString())].push_back(&songs.Fields(st).AsString());
 }
 
+std::optional<std::string> VersionSuffix(const TextsUnder& textsUnder, const std::string& text)
+{
+    std::string suffix;
+    int n = 1;
+    bool duplicate = false;
+    for (bool restarted = true; restarted;) {
+        restarted = false;
+        const std::vector<const std::string*>* texts = textsUnder(suffix);
+        if (!texts)
+            break;
+        for (const std::string* stored : *texts) {
+            if (*stored == text) {
+                duplicate = true;
+            } else {
+                suffix = " VER." + std::to_string(n++);
+                restarted = true;
+                break;
+            }
+        }
+    }
+    if (duplicate)
+        return std::nullopt;
+    return suffix;
+}
+
 bool SongInstaller::Install(const song::Song& u, bool addAlbum)
 {
     store::TClientDataSet& groups = catalogue_.ClientDataSet1;
@@ -75,37 +100,24 @@ bool SongInstaller::Install(const song::Song& u, bool addAlbum)
         }
     }
 
-    // Song. The scan with suffix s meets, in table order, the songs keyed Groop+Soong+s: an
-    // equal text notes a duplicate, the first other text restarts the scan with the next suffix.
+    // Song.
     progress_.max(2, songs.RecordCount());
-    std::string suffix;
-    int n = 1;
-    bool duplicate = false;
-    for (;;) {
-        bool restarted = false;
-        auto it = songKeys_.find(joined(u.group, u.title) + suffix);
-        if (it != songKeys_.end()) {
-            for (const std::string* text : it->second) {
-                if (*text == u.text) {
-                    duplicate = true;
-                } else {
-                    suffix = " VER." + std::to_string(n++);
-                    progress_.progress(2, 0);
-                    restarted = true;
-                    break;
-                }
-            }
-        }
-        if (!restarted)
-            break;
-    }
+    const std::string key = joined(u.group, u.title);
+    const std::optional<std::string> suffix = VersionSuffix(
+        [&](const std::string& s) -> const std::vector<const std::string*>* {
+            const auto it = songKeys_.find(key + s);
+            if (!s.empty())
+                progress_.progress(2, 0); // a restarted scan
+            return it == songKeys_.end() ? nullptr : &it->second;
+        },
+        u.text);
     progress_.progress(2, songs.RecordCount());
-    if (duplicate)
+    if (!suffix)
         return false;
 
     songs.Insert();
     song::Song stored = u;
-    stored.title += suffix;
+    stored.title += *suffix;
     fields_.Write(songs, stored);
     songs.Post();
     songKeys_[joined(songs.Fields(fields_[0]).AsString(), songs.Fields(fields_[1]).AsString())].push_back(

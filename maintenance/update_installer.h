@@ -4,12 +4,22 @@
 #include "maintenance/progress.h"
 #include "store/catalogue.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 namespace maint {
+
+// The texts stored under a title (the title with a suffix), in table order; null for none.
+using TextsUnder = std::function<const std::vector<const std::string*>*(const std::string& suffix)>;
+
+// The suffix a song with `text` takes under the installer's rule: the scan with suffix s meets, in
+// table order, the texts stored under the title + s; an equal text makes the song a duplicate
+// (nothing), the first other text restarts the scan with " VER." + the next n. "" when free.
+std::optional<std::string> VersionSuffix(const TextsUnder& textsUnder, const std::string& text);
 
 // The installer's rules for one song at a time, shared by the update installer and the import of
 // song files: a missing group and album are added, a present song (group and title joined, and
