@@ -324,6 +324,25 @@ void writeToOutput(std::ostream& out, const std::vector<song::Song>& songs, exch
     out << std::flush;
 }
 
+// Names of every group of the catalogue, as stored.
+std::vector<std::string> groupNames(store::Catalogue& cat)
+{
+    std::vector<std::string> names;
+    store::TClientDataSet& g = cat.ClientDataSet1;
+    for (g.First(); !g.Eof(); g.Next())
+        names.push_back(g.FieldByName("Groop").AsString());
+    return names;
+}
+
+// The catalogue's group of that name, as stored or as the dialogs store it.
+std::string storedGroup(store::Catalogue& cat, const std::string& typed)
+{
+    const std::optional<std::string> stored = findName(groupNames(cat), fromUtf8(typed));
+    if (!stored)
+        throw Failure{"в каталоге нет группы " + quoted(typed) + "."};
+    return *stored;
+}
+
 int exportSongs(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
     Arguments a = parse(args, 1, {"--group", "--song", "--format", "--out", "--diagrams"});
@@ -344,20 +363,15 @@ int exportSongs(const std::vector<std::string>& args, std::ostream& out, std::os
 
     const std::string named = takeCatalogue(a.positional, [](const std::string&) { return true; });
     std::unique_ptr<store::Catalogue> cat = openCatalogue(catalogueFolder(named));
-    std::vector<std::string> groups;
-    for (cat->ClientDataSet1.First(); !cat->ClientDataSet1.Eof(); cat->ClientDataSet1.Next())
-        groups.push_back(cat->ClientDataSet1.FieldByName("Groop").AsString());
-    const std::optional<std::string> stored = findName(groups, fromUtf8(*group));
-    if (!stored)
-        throw Failure{"в каталоге нет группы " + quoted(*group) + "."};
-    std::vector<song::Song> songs = exchange::GroupSongs(cat->ClientDataSet2, *stored);
+    const std::string stored = storedGroup(*cat, *group);
+    std::vector<song::Song> songs = exchange::GroupSongs(cat->ClientDataSet2, stored);
     if (const std::optional<std::string> song = a.option("--song")) {
         std::vector<std::string> titles;
         for (const song::Song& s : songs)
             titles.push_back(s.title);
         const std::optional<std::string> title = findName(titles, fromUtf8(*song));
         if (!title)
-            throw Failure{"в группе " + quoted(printable(toUtf8(*stored))) + " нет песни " + quoted(*song) + "."};
+            throw Failure{"в группе " + quoted(printable(toUtf8(stored))) + " нет песни " + quoted(*song) + "."};
         std::erase_if(songs, [&](const song::Song& s) { return s.title != *title; });
         songs.resize(1);
     }
@@ -368,14 +382,14 @@ int exportSongs(const std::vector<std::string>& args, std::ostream& out, std::os
     const bool toOutput = *target == "-";
     if (*format == "pdf" && toOutput) {
         const std::unique_ptr<QGuiApplication> app = guiApplication();
-        const QByteArray pdf = paint::SongbookPdf(*stored, songs, diagrams == "yes");
+        const QByteArray pdf = paint::SongbookPdf(stored, songs, diagrams == "yes");
         out.write(pdf.constData(), pdf.size());
         out << std::flush;
         return kSuccess;
     }
     if (*format == "pdf") {
         const std::unique_ptr<QGuiApplication> app = guiApplication();
-        exporting([&] { paint::WriteSongbookPdf(*target, *stored, songs, diagrams == "yes"); });
+        exporting([&] { paint::WriteSongbookPdf(*target, stored, songs, diagrams == "yes"); });
         out << "Записан песенник " << quoted(*target) << ": песен " << songs.size() << ".\n";
         return kSuccess;
     }
@@ -469,25 +483,6 @@ int transpose(const std::vector<std::string>& args, std::istream& in, std::ostre
     const std::string input(std::istreambuf_iterator<char>(in), {});
     out << exchange::TransposeText(input, semitones);
     return kSuccess;
-}
-
-// Names of every group of the catalogue, as stored.
-std::vector<std::string> groupNames(store::Catalogue& cat)
-{
-    std::vector<std::string> names;
-    store::TClientDataSet& g = cat.ClientDataSet1;
-    for (g.First(); !g.Eof(); g.Next())
-        names.push_back(g.FieldByName("Groop").AsString());
-    return names;
-}
-
-// The catalogue's group of that name, as stored or as the dialogs store it.
-std::string storedGroup(store::Catalogue& cat, const std::string& typed)
-{
-    const std::optional<std::string> stored = findName(groupNames(cat), fromUtf8(typed));
-    if (!stored)
-        throw Failure{"в каталоге нет группы " + quoted(typed) + "."};
-    return *stored;
 }
 
 // A catalogue named by the first of `count` + 1 positional arguments, else the program's own.
@@ -676,19 +671,14 @@ int setCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         const std::string name = setName(a.positional[0]);
         std::string done;
         if (adding) {
-            std::vector<std::string> groups;
-            for (cat->ClientDataSet1.First(); !cat->ClientDataSet1.Eof(); cat->ClientDataSet1.Next())
-                groups.push_back(cat->ClientDataSet1.FieldByName("Groop").AsString());
-            const std::optional<std::string> storedGroup = findName(groups, fromUtf8(*group));
-            if (!storedGroup)
-                throw Failure{"в каталоге нет группы " + quoted(*group) + "."};
+            const std::string inGroup = storedGroup(*cat, *group);
             std::vector<std::string> titles;
-            for (const song::Song& s : exchange::GroupSongs(cat->ClientDataSet2, *storedGroup))
+            for (const song::Song& s : exchange::GroupSongs(cat->ClientDataSet2, inGroup))
                 titles.push_back(s.title);
             const std::optional<std::string> storedTitle = findName(titles, fromUtf8(*title));
             if (!storedTitle)
-                throw Failure{"в группе " + quoted(toUtf8(*storedGroup)) + " нет песни " + quoted(*title) + "."};
-            const store::SetSong song{*storedGroup, *storedTitle};
+                throw Failure{"в группе " + quoted(toUtf8(inGroup)) + " нет песни " + quoted(*title) + "."};
+            const store::SetSong song{inGroup, *storedTitle};
             if (!sets.Find(name)) {
                 if (const std::string problem = sets.Create(name); !problem.empty())
                     throw Failure{problem};
