@@ -39,6 +39,8 @@ public:
     // Adds the next name; its number is how many were added before it. The sorter keeps the view:
     // the bytes must stay as they are until the sorter is done with.
     void Add(std::string_view name);
+    // Adds another sorter's names after these, numbered on from Size().
+    void Append(const ListSorter& more);
     std::size_t Size() const { return names_.size(); }
 
     // The names' numbers in the list's order, equal names by their number.

@@ -108,6 +108,16 @@ void ListSorter::Add(std::string_view name)
     keyAt_.push_back(static_cast<uint32_t>(keys_.size()));
 }
 
+void ListSorter::Append(const ListSorter& more)
+{
+    names_.insert(names_.end(), more.names_.begin(), more.names_.end());
+    const auto shift = static_cast<uint32_t>(keys_.size());
+    keys_ += more.keys_;
+    keyAt_.reserve(keyAt_.size() + more.keyAt_.size() - 1);
+    for (size_t k = 1; k < more.keyAt_.size(); ++k)
+        keyAt_.push_back(more.keyAt_[k] + shift);
+}
+
 std::vector<uint32_t> ListSorter::Order() const
 {
     const std::vector<Entry> entries = sortedEntries(*this);
@@ -133,11 +143,24 @@ std::vector<uint32_t> ListSorter::OrderInParts(std::span<const uint32_t> partOf,
             entries[next[partOf[i]]++] = Entry(Key(i), i);
     }
     std::vector<uint32_t> order(n);
-    for (size_t p = 0; p < parts; ++p) {
-        sortEntries(*this, entries.begin() + partStart[p], entries.begin() + partStart[p + 1]);
-        for (size_t k = partStart[p]; k < partStart[p + 1]; ++k)
-            order[k] = entries[k].number;
+    const auto sortParts = [&](size_t from, size_t to) {
+        for (size_t p = from; p < to; ++p) {
+            sortEntries(*this, entries.begin() + partStart[p], entries.begin() + partStart[p + 1]);
+            for (size_t k = partStart[p]; k < partStart[p + 1]; ++k)
+                order[k] = entries[k].number;
+        }
+    };
+    // The parts are sorted apart: a long list's later parts, about half its names, on a second
+    // thread.
+    if (n < kTwoThreadsFrom || std::thread::hardware_concurrency() < 2) {
+        sortParts(0, parts);
+        return order;
     }
+    const size_t middle = static_cast<size_t>(
+        std::upper_bound(partStart.begin(), partStart.end(), static_cast<uint32_t>(n / 2)) - partStart.begin() - 1);
+    std::thread worker([&] { sortParts(middle, parts); });
+    sortParts(0, middle);
+    worker.join();
     return order;
 }
 

@@ -8,6 +8,7 @@
 #include "song/record.h"
 
 #include <algorithm>
+#include <thread>
 #include <unordered_map>
 
 namespace search {
@@ -80,7 +81,7 @@ Index::Index(std::vector<SongRef> songs) : refs_(std::move(songs))
     build();
 }
 
-Index::Index(const store::TClientDataSet& songs)
+Index::Index(const store::TClientDataSet& songs, const std::function<bool()>& stopped)
 {
     const int group = songs.FindField(song::kGroupField.name);
     const int title = songs.FindField(song::kTitleField.name);
@@ -94,59 +95,100 @@ Index::Index(const store::TClientDataSet& songs)
         for (int i = 0; i < n; ++i)
             rows_.push_back(&songs.AllRecordValues(i));
     }
-    build();
+    build(stopped);
 }
 
-void Index::build()
+void Index::build(const std::function<bool()>& stopped)
 {
     const auto& f = Folds();
     const size_t n = rows_.empty() ? refs_.size() : rows_.size();
     // One pass over the songs in the table's order, each title read once: its group's number
-    // (songs of a group mostly stand together), its folded bytes, its sort key.
-    std::unordered_map<std::string_view, uint32_t> groupNumber;
+    // (songs of a group mostly stand together), its folded bytes, its sort key. Most of the time
+    // goes in waiting for scattered records, so a large table is read in two halves at once.
     std::vector<uint32_t> groupOf(n);
     std::vector<const char*> titleBytes(n);
     texts_.resize(n);
-    std::string folded;
     std::vector<uint32_t> foldedAt(n + 1);
-    folded.reserve(n * 24);
-    order::ListSorter titles;
-    titles.Reserve(n, n * 24);
-    std::string_view lastGroup;
-    uint32_t lastNumber = 0;
-    for (size_t i = 0; i < n; ++i) {
-        // A table's records lie scattered over the heap, three steps from their bytes: fetch each
-        // step some songs ahead so that the reads overlap instead of waiting in turn.
-        if (!rows_.empty()) {
-            if (i + 32 < n)
-                __builtin_prefetch(rows_[i + 32]);
-            if (i + 16 < n) {
-                __builtin_prefetch(rows_[i + 16]->data() + groupField_);
-                __builtin_prefetch(rows_[i + 16]->data() + titleField_);
+    struct Part {
+        std::unordered_map<std::string_view, uint32_t> groupNumber;
+        std::vector<std::string_view> groups; // by the part's own numbers
+        std::string folded;
+        order::ListSorter titles;
+        bool stopped = false;
+    };
+    const auto readPart = [&](size_t begin, size_t end, Part& part) {
+        part.folded.reserve((end - begin) * 24);
+        part.titles.Reserve(end - begin, (end - begin) * 24);
+        std::string_view lastGroup;
+        uint32_t lastNumber = 0;
+        for (size_t i = begin; i < end; ++i) {
+            if (stopped && (i - begin) % 4096 == 0 && stopped()) {
+                part.stopped = true;
+                return;
             }
-            if (i + 8 < n) {
-                const std::vector<std::string>& ahead = *rows_[i + 8];
-                __builtin_prefetch(ahead[groupField_].data());
-                __builtin_prefetch(ahead[titleField_].data());
+            // A table's records lie scattered over the heap, three steps from their bytes: fetch
+            // each step some songs ahead so that the reads overlap instead of waiting in turn.
+            if (!rows_.empty()) {
+                if (i + 32 < end)
+                    __builtin_prefetch(rows_[i + 32]);
+                if (i + 16 < end) {
+                    __builtin_prefetch(rows_[i + 16]->data() + groupField_);
+                    __builtin_prefetch(rows_[i + 16]->data() + titleField_);
+                }
+                if (i + 8 < end) {
+                    const std::vector<std::string>& ahead = *rows_[i + 8];
+                    __builtin_prefetch(ahead[groupField_].data());
+                    __builtin_prefetch(ahead[titleField_].data());
+                }
             }
+            const std::string_view group = groupName(i);
+            if (i == begin || group != lastGroup) {
+                const auto [it, added] = part.groupNumber.emplace(group, static_cast<uint32_t>(part.groups.size()));
+                if (added)
+                    part.groups.push_back(group);
+                lastGroup = group;
+                lastNumber = it->second;
+            }
+            groupOf[i] = lastNumber;
+            const std::string_view name = title(i);
+            titleBytes[i] = name.data();
+            texts_[i] = rows_.empty() ? refs_[i].text : std::string_view((*rows_[i])[textField_]);
+            foldedAt[i] = static_cast<uint32_t>(part.folded.size());
+            for (const char c : name)
+                part.folded += static_cast<char>(f.fold[static_cast<uint8_t>(c)]);
+            part.titles.Add(name);
         }
-        const std::string_view group = groupName(i);
-        if (i == 0 || group != lastGroup) {
-            const auto [it, added] = groupNumber.emplace(group, static_cast<uint32_t>(groups_.size()));
-            if (added)
-                groups_.push_back(group);
-            lastGroup = group;
-            lastNumber = it->second;
-        }
-        groupOf[i] = lastNumber;
-        const std::string_view name = title(i);
-        titleBytes[i] = name.data();
-        texts_[i] = rows_.empty() ? refs_[i].text : std::string_view((*rows_[i])[textField_]);
-        foldedAt[i] = static_cast<uint32_t>(folded.size());
-        for (const char c : name)
-            folded += static_cast<char>(f.fold[static_cast<uint8_t>(c)]);
-        titles.Add(name);
+    };
+    const size_t half = n >= 20000 ? n / 2 : n;
+    Part first, second;
+    {
+        std::thread other;
+        if (half < n)
+            other = std::thread([&] { readPart(half, n, second); });
+        readPart(0, half, first);
+        if (other.joinable())
+            other.join();
     }
+    if (first.stopped || second.stopped)
+        return;
+    // The second half joins the first: its groups numbered as the first's, its bytes after them.
+    std::vector<uint32_t> renumber(second.groups.size());
+    for (size_t k = 0; k < second.groups.size(); ++k) {
+        const auto [it, added] = first.groupNumber.emplace(second.groups[k], static_cast<uint32_t>(first.groups.size()));
+        if (added)
+            first.groups.push_back(second.groups[k]);
+        renumber[k] = it->second;
+    }
+    const auto shift = static_cast<uint32_t>(first.folded.size());
+    for (size_t i = half; i < n; ++i) {
+        groupOf[i] = renumber[groupOf[i]];
+        foldedAt[i] += shift;
+    }
+    std::string folded = std::move(first.folded);
+    folded += second.folded;
+    order::ListSorter& titles = first.titles;
+    titles.Append(second.titles);
+    groups_ = std::move(first.groups);
     foldedAt[n] = static_cast<uint32_t>(folded.size());
     // Each group's titles in the list's order, the groups in their numbers' order.
     const std::vector<uint32_t> byTitle = titles.OrderInParts(groupOf, groups_.size());
@@ -164,6 +206,9 @@ void Index::build()
         groupNames.Add(name);
     }
     const std::vector<uint32_t> groupOrder = groupNames.Order();
+    // Nothing below reads the songs' bytes.
+    if (stopped && stopped())
+        return;
 
     // The songs laid out in the list's order: groups in order, each group's titles in order, so
     // that a scan finds them already sorted by name.
@@ -194,6 +239,7 @@ void Index::build()
         titleStarts_[at] = starts;
     }
     titleAt_[n] = static_cast<uint32_t>(folded_.size());
+    complete_ = true;
 }
 
 std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::atomic<bool>* cancel,

@@ -5,14 +5,14 @@
 //
 // An index is a snapshot: it borrows the songs' bytes (the lyrics, and the names it shows) and
 // knows nothing of later changes. Whoever keeps one must build a new one whenever the table may
-// have changed; the search window builds one each time it is shown, while the main window, and so
-// the tables, wait for it.
+// have changed, as KeptIndex (kept.h) does by the table's change count.
 
 #include "search/search.h"
 #include "search/words.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,8 +23,11 @@ namespace search {
 class Index {
 public:
     explicit Index(std::vector<SongRef> songs);
-    // Every record of a songs table, as SongsOf gives them; valid until the table changes.
-    explicit Index(const store::TClientDataSet& songs);
+    // Every record of a songs table, as SongsOf gives them; valid until the table changes. When
+    // `stopped` turns true while the records are read, the build ends early and is not Complete.
+    explicit Index(const store::TClientDataSet& songs, const std::function<bool()>& stopped = {});
+
+    bool Complete() const { return complete_; }
 
     size_t Size() const { return song_.size(); }
     // As search::Find over the same songs, result for result; the hits borrow the songs' bytes.
@@ -36,7 +39,7 @@ public:
     std::string_view Lyrics(size_t song) const { return text(song); }
 
 private:
-    void build();
+    void build(const std::function<bool()>& stopped = {});
     std::string_view title(size_t s) const
     {
         return rows_.empty() ? refs_[s].title : std::string_view((*rows_[s])[titleField_]);
@@ -51,6 +54,7 @@ private:
         return std::string_view(folded_).substr(titleAt_[s], titleAt_[s + 1] - titleAt_[s]);
     }
 
+    bool complete_ = false;
     // The songs: given as views, or read straight from a table's records.
     std::vector<SongRef> refs_;
     std::vector<std::string_view> texts_; // per song: its lyrics, read once, so hits need no record

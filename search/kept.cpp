@@ -48,10 +48,12 @@ void KeptIndex::WaitForBuilder()
 void KeptIndex::Prepare()
 {
     const uint64_t change = songs_.ChangeCount();
+    bool titlesKept = false;
     {
         std::lock_guard lock(mutex_);
         if (wordsAt_ == change && titlesAt_ == change)
             return;
+        titlesKept = titlesAt_ == change;
     }
     if (builder_.joinable()) {
         // One for an older state was stopped by the change, or ends by itself soon.
@@ -60,31 +62,47 @@ void KeptIndex::Prepare()
         Stop();
     }
     builderAt_ = change;
-    builder_ = std::thread([this, change] { build(change); });
+    if (!titlesKept) {
+        // From now on a search for these songs waits for the builder's titles instead of making
+        // its own: they come sooner than a second build would.
+        std::lock_guard lock(mutex_);
+        titlesBuildingAt_ = change;
+    }
+    builder_ = std::thread([this, change, titlesKept] { build(change, !titlesKept); });
 }
 
-void KeptIndex::build(uint64_t change)
+void KeptIndex::build(uint64_t change, bool makeTitles)
 {
     // The table waits for this thread before it changes (the work is then of no use).
     std::atomic<bool> changed{false};
-    if (!songs_.StartReading(changed, change))
-        return;
-    // The titles first, at the usual priority: they take about as long as one scan of the
-    // lyrics, and the first showing of the search window then finds them ready.
-    bool titlesKept = false;
-    {
-        std::lock_guard lock(mutex_);
-        titlesKept = titlesAt_ == change;
-    }
-    if (!titlesKept && !stop_) {
-        auto titles = std::make_shared<const Index>(songs_);
-        ++titleBuilds_;
-        std::lock_guard lock(mutex_);
-        if (titlesAt_ < change) {
-            titles_ = std::move(titles);
-            titlesAt_ = change;
+    const bool reading = songs_.StartReading(changed, change);
+    // The titles first, at the usual priority: the first showing of the search window then finds
+    // them ready.
+    if (makeTitles) {
+        std::shared_ptr<const Index> titles;
+        if (reading)
+            titles = std::make_shared<const Index>(songs_, [&] { return changed.load() || stop_.load(); });
+        const bool complete = titles && titles->Complete();
+        {
+            std::lock_guard lock(mutex_);
+            if (complete) {
+                ++titleBuilds_;
+                if (titlesAt_ < change) {
+                    titles_ = std::move(titles);
+                    titlesAt_ = change;
+                }
+            }
+            titlesBuildingAt_ = 0;
+        }
+        titlesDone_.notify_all();
+        if (!complete) {
+            if (reading)
+                songs_.StopReading();
+            return;
         }
     }
+    if (!reading)
+        return;
     // The words read the texts in small steps, each ending with a look at the flags.
     runAtLowPriority();
     std::atomic<bool> either{false};
@@ -111,7 +129,9 @@ void KeptIndex::build(uint64_t change)
 KeptIndex::Indexes KeptIndex::Get(uint64_t change)
 {
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
+        // The builder's titles for these songs come sooner than a second build would.
+        titlesDone_.wait(lock, [&] { return titlesBuildingAt_ != change; });
         if (titlesAt_ == change && titles_)
             return {titles_, wordsAt_ == change ? words_ : nullptr};
     }

@@ -10,6 +10,7 @@
 #include "store/dataset.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -36,8 +37,8 @@ public:
         std::shared_ptr<const LyricsWords> words;  // null until built for these songs
     };
     // For a search on any thread while the table stays at `change` (its ChangeCount, read on the
-    // table's thread): the kept titles' index, built here when there is none for it; the lyrics'
-    // words when they are ready.
+    // table's thread): the kept titles' index, waited for when the builder is making it, built
+    // here when there is none for it; the lyrics' words when they are ready.
     Indexes Get(uint64_t change);
 
     // How many titles' and lyrics' indexes were built, in all.
@@ -47,12 +48,14 @@ public:
     void WaitForBuilder();
 
 private:
-    void build(uint64_t change);
+    void build(uint64_t change, bool makeTitles);
 
     const store::TClientDataSet& songs_;
     std::mutex mutex_;
+    std::condition_variable titlesDone_;
     std::shared_ptr<const Index> titles_;
     uint64_t titlesAt_ = 0;
+    uint64_t titlesBuildingAt_ = 0; // the change the builder is making titles for, 0 when none
     std::shared_ptr<const LyricsWords> words_;
     uint64_t wordsAt_ = 0;
     std::thread builder_;

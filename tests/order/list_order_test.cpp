@@ -99,32 +99,38 @@ TEST(ListOrder, IsTheOrderOfListLessWithEqualNamesInTheirOrder)
 
 // Many names sorted each within its part, as the search index sorts a group's titles: the order
 // ListLess gives within each part, equal names in their given order, the parts one after another.
+// Also for a sorter joined from two (as a long table read in two halves is) and for a list long
+// enough that its parts are sorted on two threads.
 TEST(ListSorter, OrdersEachPartAsListLessWithEqualNamesInTheirOrder)
 {
     const std::vector<std::string> tricky = trickyNames();
-    std::mt19937 rng(8);
-    const size_t parts = 7;
-    std::vector<std::string> names;
-    std::vector<uint32_t> partOf;
-    for (int i = 0; i < 3000; ++i) {
-        names.push_back(tricky[rng() % tricky.size()] + tricky[rng() % tricky.size()]);
-        partOf.push_back(static_cast<uint32_t>(rng() % (parts - 1))); // the last part stays empty
+    for (const int count : {3000, 20000}) {
+        SCOPED_TRACE(count);
+        std::mt19937 rng(8);
+        const size_t parts = 7;
+        std::vector<std::string> names;
+        std::vector<uint32_t> partOf;
+        for (int i = 0; i < count; ++i) {
+            names.push_back(tricky[rng() % tricky.size()] + tricky[rng() % tricky.size()]);
+            partOf.push_back(static_cast<uint32_t>(rng() % (parts - 1))); // the last part stays empty
+        }
+        order::ListSorter sorter, later;
+        for (size_t i = 0; i < names.size(); ++i)
+            (i < names.size() / 3 ? sorter : later).Add(names[i]);
+        sorter.Append(later);
+        std::vector<uint32_t> expected(names.size());
+        std::iota(expected.begin(), expected.end(), 0u);
+        std::stable_sort(expected.begin(), expected.end(), [&](uint32_t x, uint32_t y) {
+            if (partOf[x] != partOf[y])
+                return partOf[x] < partOf[y];
+            return order::ListLess(names[x], names[y]);
+        });
+        EXPECT_EQ(sorter.OrderInParts(partOf, parts), expected);
+        std::iota(expected.begin(), expected.end(), 0u);
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](uint32_t x, uint32_t y) { return order::ListLess(names[x], names[y]); });
+        EXPECT_EQ(sorter.Order(), expected);
     }
-    order::ListSorter sorter;
-    for (const std::string& n : names)
-        sorter.Add(n);
-    std::vector<uint32_t> expected(names.size());
-    std::iota(expected.begin(), expected.end(), 0u);
-    std::stable_sort(expected.begin(), expected.end(), [&](uint32_t x, uint32_t y) {
-        if (partOf[x] != partOf[y])
-            return partOf[x] < partOf[y];
-        return order::ListLess(names[x], names[y]);
-    });
-    EXPECT_EQ(sorter.OrderInParts(partOf, parts), expected);
-    std::iota(expected.begin(), expected.end(), 0u);
-    std::stable_sort(expected.begin(), expected.end(),
-                     [&](uint32_t x, uint32_t y) { return order::ListLess(names[x], names[y]); });
-    EXPECT_EQ(sorter.Order(), expected);
 }
 
 } // namespace

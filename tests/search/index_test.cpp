@@ -20,8 +20,11 @@ using order_test::trickyNames;
 std::string cp(const std::string& utf8) { return song::Utf8ToCp1251(utf8); }
 
 // Songs found alike (each title starts with the query word) come in the list's order of group,
-// then of title, then in the table's order; the index lays them out so, however they are stored.
-TEST(Index, SongsFoundAlikeComeByGroupThenTitleInTheListsOrderThenTheTablesOrder)
+// then of title, then in the table's order; the index lays them out so, however they are stored,
+// and alike when a large table is read in two halves at once.
+class IndexOrder : public testing::TestWithParam<int> {};
+
+TEST_P(IndexOrder, SongsFoundAlikeComeByGroupThenTitleInTheListsOrderThenTheTablesOrder)
 {
     const std::vector<std::string> names = trickyNames();
     const std::vector<std::string> pool(names.begin(), names.end() - 255); // not the single bytes
@@ -30,7 +33,7 @@ TEST(Index, SongsFoundAlikeComeByGroupThenTitleInTheListsOrderThenTheTablesOrder
         std::string group, title, text;
     };
     std::vector<Stored> stored;
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < GetParam(); ++i) {
         const std::string& g = pool[rng() % 12 * 7]; // few groups, many songs each
         stored.push_back({g, cp("qq ") + pool[rng() % pool.size()], ""});
     }
@@ -60,5 +63,7 @@ TEST(Index, SongsFoundAlikeComeByGroupThenTitleInTheListsOrderThenTheTablesOrder
             ASSERT_EQ(search::HitText(h), stored[h.song].group + " - " + stored[h.song].title);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Index, IndexOrder, testing::Values(600, 30000));
 
 } // namespace

@@ -168,6 +168,25 @@ TEST_F(KeptIndexTest, ServesWhileTheSongsStayAndIsBuiltAgainWhenTheyChange)
     EXPECT_EQ(kept.TitleBuilds(), 3);
 }
 
+// A search right after Prepare takes the titles the builder makes, never a second build of them;
+// with a change while it builds, the search waits for it to give up and builds its own.
+TEST_F(KeptIndexTest, ASearchWaitsForTheBuildersTitlesInsteadOfBuildingThemAgain)
+{
+    for (int i = 0; i < 30000; ++i)
+        add("ГРУППА", ("Песня " + std::to_string(i)).c_str(), "Am\r\nдорога\r\n");
+    search::KeptIndex kept(songs);
+    kept.Prepare();
+    const search::KeptIndex::Indexes got = kept.Get(songs.ChangeCount());
+    kept.WaitForBuilder();
+    EXPECT_EQ(kept.TitleBuilds(), 1);
+    EXPECT_EQ(kept.Get(songs.ChangeCount()).titles, got.titles);
+
+    kept.Prepare();
+    add("КИНО", "Звезда", "Em\r\nЗвёздная дорога\r\n");
+    EXPECT_EQ(find(kept, "звезда"), std::vector<std::string>{"КИНО - Звезда"});
+    kept.WaitForBuilder();
+}
+
 // A change while the words are being built stops the builder before the records change; the
 // words of the old songs are never served for the new ones.
 TEST_F(KeptIndexTest, AChangeWhileBuildingStopsTheBuilder)

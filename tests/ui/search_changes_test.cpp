@@ -1,5 +1,5 @@
-// The search window indexes the songs each time it is shown: a song added, edited, deleted or
-// installed while it was closed is found, or no longer found, at its next showing.
+// The search window's index follows the songs: a song added, edited, deleted or installed while
+// it was closed is found, or no longer found, at its next showing.
 #include "maintenance_fixture.h"
 
 #include "ui/search/search_window.h"
@@ -106,6 +106,28 @@ TEST_F(SearchAfterChanges, TheIndexServesEveryShowingUntilTheSongsChange)
     songs.Post();
     EXPECT_EQ(search("тучи"), QStringList{Q("Кино - Апрель — На небе тучи")});
     EXPECT_GT(kept.TitleBuilds(), built);
+}
+
+// A moment after the songs change the main window has the index built again off its thread, so
+// the next showing searches at once.
+TEST_F(SearchAfterChanges, TheIndexIsBuiltAgainSoonAfterAChangeWithoutTheWindow)
+{
+    EXPECT_EQ(search("апрель"), QStringList{Q("Кино - Апрель")});
+    search::KeptIndex& kept = form1->FormSearch->Kept();
+    kept.WaitForBuilder();
+    const int built = kept.TitleBuilds();
+
+    enter("Кино");
+    standOn("Апрель");
+    store::TClientDataSet& songs = form1->ClientDataSet2;
+    songs.Edit();
+    songs.FieldByName("Text").SetAsString(cp("Am\r\nНа небе тучи\r\n"));
+    songs.Post();
+    QTRY_COMPARE_WITH_TIMEOUT(kept.TitleBuilds(), built + 1, 10000);
+    kept.WaitForBuilder();
+    EXPECT_EQ(kept.WordBuilds(), 2);
+    EXPECT_EQ(search("тучи"), QStringList{Q("Кино - Апрель — На небе тучи")});
+    EXPECT_EQ(kept.TitleBuilds(), built + 1);
 }
 
 } // namespace

@@ -246,6 +246,8 @@ void TForm1::FormCreate()
 void TForm1::FormDestroy()
 {
     waitForLoading();
+    if (searchIndexTimer_)
+        searchIndexTimer_->stop(); // the tables are closing
     RunShowingEngineErrors(prompts_, nullptr, [this] {
         CloseTables();
         EndJournal(); // a clean end: the files hold every change

@@ -6,6 +6,7 @@
 #include "ui/main/song_list.h"
 
 #include <QMainWindow>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -202,9 +203,13 @@ private:
     bool showWhenLoaded_ = false;
     std::thread loader_;
     std::unique_ptr<store::StartResult> loaded_;
-    // The songs' search index, kept between showings of the search window and prepared after the
-    // catalogue loads, off the window's thread.
+    // The songs' search index, kept between showings of the search window and prepared off the
+    // window's thread after the catalogue loads and whenever the songs have changed and then
+    // stayed as they are for a moment.
     std::shared_ptr<search::KeptIndex> searchIndex_ = std::make_shared<search::KeptIndex>(ClientDataSet2);
+    QTimer* searchIndexTimer_ = nullptr;
+    uint64_t songsSeenAt_ = 0; // the songs' change count at the timer's last look
+    void keepSearchIndexReady();
 };
 
 } // namespace ui

@@ -11,6 +11,11 @@
 
 namespace ui {
 
+namespace {
+// How often the main window looks whether the songs changed and then stayed as they are.
+constexpr int kQuietSongs = 500; // ms
+} // namespace
+
 void TForm1::applyStart(const store::StartResult& result)
 {
     // Over the about window while it greets the user; otherwise the box stands alone, as the
@@ -23,6 +28,12 @@ void TForm1::applyStart(const store::StartResult& result)
             if (ClientDataSet1.Active())
                 GroupListRefill(ClientDataSet1, ListBox1);
             searchIndex_->Prepare(); // off the window's thread, giving way to it
+            if (!searchIndexTimer_) {
+                searchIndexTimer_ = new QTimer(this);
+                connect(searchIndexTimer_, &QTimer::timeout, this, &TForm1::keepSearchIndexReady);
+            }
+            songsSeenAt_ = ClientDataSet2.ChangeCount();
+            searchIndexTimer_->start(kQuietSongs);
         }
         if (result.failure)
             std::rethrow_exception(result.failure);
@@ -30,6 +41,18 @@ void TForm1::applyStart(const store::StartResult& result)
         if (CurrentGroup.empty())
             CurrentGroup = kNoGroup;
     });
+}
+
+void TForm1::keepSearchIndexReady()
+{
+    // Half a second after the last change the index is built again, so that the search window
+    // finds it ready; a run of changes (an update file, a group command) is waited out.
+    if (loading_ || !ClientDataSet2.Active())
+        return;
+    const uint64_t change = ClientDataSet2.ChangeCount();
+    if (change == songsSeenAt_)
+        searchIndex_->Prepare(); // nothing to do while the index is of these songs
+    songsSeenAt_ = change;
 }
 
 void TForm1::LoadCatalogueInBackground(std::function<void()> beforeReading)
