@@ -2,8 +2,9 @@
 // The index of a songs table, kept for as long as the table stays as it was (its ChangeCount), so
 // that the search window opened again over the same songs searches at once. Prepare builds what
 // is missing on a thread of its own: the titles' index, then the lyrics' word index at the lowest
-// priority; a change of the table stops it. A search that comes first builds the titles' index
-// itself, and scans the texts until the words are ready.
+// priority; a change of the table stops it. A search while the builder makes the titles waits for
+// them, one with no builder at work builds them itself, and both scan the texts until the words
+// are ready.
 
 #include "search/index.h"
 #include "search/words.h"

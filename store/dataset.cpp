@@ -100,12 +100,16 @@ TClientDataSet::TClientDataSet() : changes_(++gChanges) {}
 
 void TClientDataSet::changing()
 {
-    std::unique_lock lock(readerMutex_);
-    if (reader_) {
-        reader_->store(true, std::memory_order_relaxed);
-        readerGone_.wait(lock, [this] { return reader_ == nullptr; });
+    {
+        std::unique_lock lock(readerMutex_);
+        if (reader_) {
+            reader_->store(true, std::memory_order_relaxed);
+            readerGone_.wait(lock, [this] { return reader_ == nullptr; });
+        }
+        changes_.store(++gChanges, std::memory_order_release);
     }
-    changes_.store(++gChanges, std::memory_order_release);
+    if (changeListener_)
+        changeListener_();
 }
 
 bool TClientDataSet::StartReading(std::atomic<bool>& stop, uint64_t change) const

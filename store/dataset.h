@@ -2,6 +2,7 @@
 // In-memory table engine with master/detail links and XML data-packet files.
 
 #include <atomic>
+#include <functional>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -220,6 +221,8 @@ public:
     // half changed; it should look at `stop` often.
     bool StartReading(std::atomic<bool>& stop, uint64_t change) const;
     void StopReading() const;
+    // Called on whichever thread changes the records, just before they change (empty: nobody).
+    void SetChangeListener(std::function<void()> listener) { changeListener_ = std::move(listener); }
 
     // --- editing ---
     void Insert();
@@ -358,6 +361,7 @@ private:
     bool changed_ = false;
 
     std::atomic<uint64_t> changes_;
+    std::function<void()> changeListener_;
     mutable std::mutex readerMutex_;
     mutable std::condition_variable readerGone_;
     mutable std::atomic<bool>* reader_ = nullptr;

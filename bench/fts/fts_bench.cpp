@@ -11,6 +11,7 @@
 
 #include "bench/open_catalogue.h"
 #include "search/index.h"
+#include "search/kept.h"
 #include "search/search.h"
 #include "search/words.h"
 #include "song/codepage.h"
@@ -154,6 +155,48 @@ Pairs interleaved(int reps, Pairs& all, const std::function<void()>& ours, const
 
 } // namespace
 
+// The wait of the search window's first keystroke, as the kept index serves it: over songs it was
+// built for; right after a change, typed the very moment the window opens (the builder started by
+// the opening has just begun); and after a change the main window had indexed once the songs had
+// stayed as they were for a moment.
+void firstKeystroke(store::TClientDataSet& songs, int reps)
+{
+    search::KeptIndex kept(songs);
+    kept.Prepare();
+    kept.WaitForBuilder();
+    const int text = songs.FindField(song::kTextField.name);
+    songs.First();
+    const auto change = [&](int) {
+        songs.Next();
+        songs.Edit();
+        songs.Fields(text).SetAsString(songs.Fields(text).AsString() + "\r\n");
+        songs.Post();
+    };
+    const auto firstKey = [&] {
+        return timeMs([&] { kept.Get(songs.ChangeCount()).titles->Find("\xEF", search::Scope::TitlesAndGroups); });
+    };
+    std::vector<double> kept1, atOnce, later;
+    for (int r = 0; r < reps; ++r) {
+        kept.Prepare();
+        kept1.push_back(firstKey());
+        change(r);
+        kept.Prepare(); // the window opens
+        atOnce.push_back(firstKey());
+        change(r + 1);
+        kept.Prepare(); // the main window, the songs having stayed
+        kept.WaitForBuilder();
+        later.push_back(firstKey());
+    }
+    const auto line = [](const char* what, const std::vector<double>& v) {
+        const Figures f = figures(v);
+        std::printf("  %-44s min %6.2f  median %6.2f  max %6.2f ms\n", what, f.min, f.median, f.max);
+    };
+    std::printf("first keystroke (titles \"п\"), its wait and search:\n");
+    line("songs as the index was built for", kept1);
+    line("a change, typed the moment the window opens", atOnce);
+    line("a change the main window has indexed since", later);
+}
+
 int main(int argc, char** argv)
 {
     std::string folder;
@@ -290,6 +333,9 @@ int main(int argc, char** argv)
                 slowest.fts);
     sqlite3_finalize(select);
     sqlite3_close(db);
+    index.reset(); // it borrows the songs' bytes, which change below
+    words.reset();
+    firstKeystroke(c.ClientDataSet2, reps);
     if (differ) {
         std::fprintf(stderr, "fts_bench: %d queries found other songs than FTS5\n", differ);
         return 1;

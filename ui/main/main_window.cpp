@@ -76,6 +76,7 @@ TForm1::TForm1(Prompts& prompts, const std::string& appDir, Load load, QWidget* 
     : QMainWindow(parent), prompts_(prompts)
 {
     setObjectName(QStringLiteral("Form1"));
+    ClientDataSet2.SetChangeListener([this] { songsChanged(); });
     AppDir = appDir;
     buildWindow();
     if (load == Load::Now)
@@ -86,6 +87,7 @@ TForm1::TForm1(Prompts& prompts, const std::string& appDir, Load load, QWidget* 
 
 TForm1::~TForm1()
 {
+    ClientDataSet2.SetChangeListener({}); // the window goes before its tables
     waitForLoading();
     searchIndex_->Stop(); // the tables go before the search window, which shares the index
 }

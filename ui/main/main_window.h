@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -207,9 +208,9 @@ private:
     // window's thread after the catalogue loads and whenever the songs have changed and then
     // stayed as they are for a moment.
     std::shared_ptr<search::KeptIndex> searchIndex_ = std::make_shared<search::KeptIndex>(ClientDataSet2);
-    QTimer* searchIndexTimer_ = nullptr;
-    uint64_t songsSeenAt_ = 0; // the songs' change count at the timer's last look
-    void keepSearchIndexReady();
+    QTimer* searchIndexTimer_ = nullptr; // runs from a change until the songs are quiet
+    std::atomic<bool> songsChangeTold_{false}; // a change is on its way to the window's thread
+    void songsChanged();
 };
 
 } // namespace ui

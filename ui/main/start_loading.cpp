@@ -12,8 +12,8 @@
 namespace ui {
 
 namespace {
-// How often the main window looks whether the songs changed and then stayed as they are.
-constexpr int kQuietSongs = 500; // ms
+// How long the songs stay as they are before their search index is built again.
+constexpr int kQuietSongs = 150; // ms
 } // namespace
 
 void TForm1::applyStart(const store::StartResult& result)
@@ -28,12 +28,6 @@ void TForm1::applyStart(const store::StartResult& result)
             if (ClientDataSet1.Active())
                 GroupListRefill(ClientDataSet1, ListBox1);
             searchIndex_->Prepare(); // off the window's thread, giving way to it
-            if (!searchIndexTimer_) {
-                searchIndexTimer_ = new QTimer(this);
-                connect(searchIndexTimer_, &QTimer::timeout, this, &TForm1::keepSearchIndexReady);
-            }
-            songsSeenAt_ = ClientDataSet2.ChangeCount();
-            searchIndexTimer_->start(kQuietSongs);
         }
         if (result.failure)
             std::rethrow_exception(result.failure);
@@ -43,16 +37,26 @@ void TForm1::applyStart(const store::StartResult& result)
     });
 }
 
-void TForm1::keepSearchIndexReady()
+void TForm1::songsChanged()
 {
-    // Half a second after the last change the index is built again, so that the search window
-    // finds it ready; a run of changes (an update file, a group command) is waited out.
-    if (loading_ || !ClientDataSet2.Active())
+    // On whichever thread changed the songs: one call on its way to the window's thread at a time.
+    if (songsChangeTold_.exchange(true))
         return;
-    const uint64_t change = ClientDataSet2.ChangeCount();
-    if (change == songsSeenAt_)
-        searchIndex_->Prepare(); // nothing to do while the index is of these songs
-    songsSeenAt_ = change;
+    QMetaObject::invokeMethod(this, [this] {
+        songsChangeTold_ = false;
+        // The index is built again once the songs have stayed as they are for a moment, so that
+        // the search window finds it ready; a run of changes (an update file, a group command)
+        // is waited out.
+        if (!searchIndexTimer_) {
+            searchIndexTimer_ = new QTimer(this);
+            searchIndexTimer_->setSingleShot(true);
+            connect(searchIndexTimer_, &QTimer::timeout, this, [this] {
+                if (!loading_ && ClientDataSet2.Active())
+                    searchIndex_->Prepare();
+            });
+        }
+        searchIndexTimer_->start(kQuietSongs);
+    }, Qt::QueuedConnection);
 }
 
 void TForm1::LoadCatalogueInBackground(std::function<void()> beforeReading)
