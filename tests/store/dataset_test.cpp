@@ -589,7 +589,8 @@ TEST(Dataset, LentValuesMakeTheSameCopyAndComeBackWhole)
 }
 
 // Whoever keeps something made from the records (the search's index) asks the change count
-// whether it still holds: every change moves it, reading and moving about do not.
+// whether it still holds, and its listener hears of each change: every change moves it, reading
+// and moving about do not.
 TEST(Dataset, EveryChangeOfTheRecordsMovesTheChangeCountAndReadingDoesNot)
 {
     TempDir dir;
@@ -620,11 +621,16 @@ TEST(Dataset, EveryChangeOfTheRecordsMovesTheChangeCountAndReadingDoesNot)
         {"open", [&] { t.Open(); }, true},
         {"create anew", [&] { t.Close(); t.CreateDataSet(); }, true},
     };
+    int heard = 0;
+    t.SetChangeListener([&] { ++heard; });
     for (const Step& step : steps) {
         const uint64_t before = t.ChangeCount();
+        const int heardBefore = heard;
         step.run();
         EXPECT_EQ(t.ChangeCount() != before, step.changes) << step.what;
+        EXPECT_EQ(heard != heardBefore, step.changes) << step.what;
     }
+    t.SetChangeListener({});
 
     // Another table's change is never this table's number.
     TClientDataSet other;
