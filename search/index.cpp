@@ -107,7 +107,6 @@ void Index::build(const std::function<bool()>& stopped)
     // goes in waiting for scattered records, so a large table is read in two halves at once.
     std::vector<uint32_t> groupOf(n);
     std::vector<const char*> titleBytes(n);
-    texts_.resize(n);
     std::vector<uint32_t> foldedAt(n + 1);
     struct Part {
         std::unordered_map<std::string_view, uint32_t> groupNumber;
@@ -152,10 +151,11 @@ void Index::build(const std::function<bool()>& stopped)
             groupOf[i] = lastNumber;
             const std::string_view name = title(i);
             titleBytes[i] = name.data();
-            texts_[i] = rows_.empty() ? refs_[i].text : std::string_view((*rows_[i])[textField_]);
-            foldedAt[i] = static_cast<uint32_t>(part.folded.size());
-            for (const char c : name)
-                part.folded += static_cast<char>(f.fold[static_cast<uint8_t>(c)]);
+            const size_t at = part.folded.size();
+            foldedAt[i] = static_cast<uint32_t>(at);
+            part.folded.resize(at + name.size());
+            for (size_t k = 0; k < name.size(); ++k)
+                part.folded[at + k] = static_cast<char>(f.fold[static_cast<uint8_t>(name[k])]);
             part.titles.Add(name);
         }
     };
@@ -220,26 +220,50 @@ void Index::build(const std::function<bool()>& stopped)
     song_.reserve(n);
     for (const uint32_t k : groupOrder)
         song_.insert(song_.end(), byTitle.begin() + groupStart[k], byTitle.begin() + groupStart[k + 1]);
-    folded_.reserve(folded.size());
     titleAt_.resize(n + 1);
+    for (size_t at = 0; at < n; ++at) {
+        const uint32_t i = song_[at];
+        titleAt_[at + 1] = titleAt_[at] + (foldedAt[i + 1] - foldedAt[i]);
+    }
+    folded_.resize(titleAt_[n]);
     titleBytes_.resize(n);
     titleStarts_.resize(n);
     groupOf_.resize(n);
-    for (size_t at = 0; at < n; ++at) {
-        const uint32_t i = song_[at];
-        groupOf_[at] = groupOf[i];
-        titleBytes_[at] = titleBytes[i];
-        titleAt_[at] = static_cast<uint32_t>(folded_.size());
-        const std::string_view t = std::string_view(folded).substr(foldedAt[i], foldedAt[i + 1] - foldedAt[i]);
-        folded_ += t;
-        uint64_t starts = 0;
-        for (size_t k = 0; k < t.size(); ++k)
-            if (t[k] && (k == 0 || !t[k - 1]))
-                starts |= startBit(static_cast<uint8_t>(t[k]));
-        titleStarts_[at] = starts;
+    const auto layOut = [&](size_t begin, size_t end) {
+        for (size_t at = begin; at < end; ++at) {
+            const uint32_t i = song_[at];
+            groupOf_[at] = groupOf[i];
+            titleBytes_[at] = titleBytes[i];
+            const std::string_view t = std::string_view(folded).substr(foldedAt[i], foldedAt[i + 1] - foldedAt[i]);
+            std::copy(t.begin(), t.end(), folded_.begin() + titleAt_[at]);
+            uint64_t starts = 0;
+            for (size_t k = 0; k < t.size(); ++k)
+                if (t[k] && (k == 0 || !t[k - 1]))
+                    starts |= startBit(static_cast<uint8_t>(t[k]));
+            titleStarts_[at] = starts;
+        }
+    };
+    {
+        std::thread other;
+        if (half < n)
+            other = std::thread(layOut, half, n);
+        layOut(0, half);
+        if (other.joinable())
+            other.join();
     }
-    titleAt_[n] = static_cast<uint32_t>(folded_.size());
     complete_ = true;
+}
+
+const std::vector<std::string_view>& Index::lyricsTexts() const
+{
+    // Not read with the titles: one more record field per song would keep the first keystroke
+    // after a change waiting for the titles longer.
+    std::call_once(textsOnce_, [this] {
+        texts_.resize(Size());
+        for (size_t i = 0; i < texts_.size(); ++i)
+            texts_[i] = rows_.empty() ? refs_[i].text : std::string_view((*rows_[i])[textField_]);
+    });
+    return texts_;
 }
 
 std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::atomic<bool>* cancel,

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,7 +45,8 @@ private:
     {
         return rows_.empty() ? refs_[s].title : std::string_view((*rows_[s])[titleField_]);
     }
-    std::string_view text(size_t s) const { return texts_[s]; }
+    std::string_view text(size_t s) const { return lyricsTexts()[s]; }
+    const std::vector<std::string_view>& lyricsTexts() const;
     std::string_view groupName(size_t s) const
     {
         return rows_.empty() ? refs_[s].group : std::string_view((*rows_[s])[groupField_]);
@@ -57,7 +59,9 @@ private:
     bool complete_ = false;
     // The songs: given as views, or read straight from a table's records.
     std::vector<SongRef> refs_;
-    std::vector<std::string_view> texts_; // per song: its lyrics, read once, so hits need no record
+    // Per song: its lyrics, read once at the first search of the lyrics, so hits need no record.
+    mutable std::once_flag textsOnce_;
+    mutable std::vector<std::string_view> texts_;
     std::vector<const std::vector<std::string>*> rows_;
     size_t groupField_ = 0, titleField_ = 0, textField_ = 0;
 

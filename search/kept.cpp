@@ -45,7 +45,7 @@ void KeptIndex::WaitForBuilder()
         builder_.join();
 }
 
-void KeptIndex::Prepare()
+void KeptIndex::Prepare(Urgency urgency)
 {
     const uint64_t change = songs_.ChangeCount();
     bool titlesKept = false;
@@ -68,16 +68,17 @@ void KeptIndex::Prepare()
         std::lock_guard lock(mutex_);
         titlesBuildingAt_ = change;
     }
-    builder_ = std::thread([this, change, titlesKept] { build(change, !titlesKept); });
+    builder_ = std::thread([this, change, titlesKept, urgency] { build(change, !titlesKept, urgency); });
 }
 
-void KeptIndex::build(uint64_t change, bool makeTitles)
+void KeptIndex::build(uint64_t change, bool makeTitles, Urgency urgency)
 {
+    if (urgency == Urgency::Background)
+        runAtLowPriority(); // the threads it starts give way too
     // The table waits for this thread before it changes (the work is then of no use).
     std::atomic<bool> changed{false};
     const bool reading = songs_.StartReading(changed, change);
-    // The titles first, at the usual priority: the first showing of the search window then finds
-    // them ready.
+    // The titles first: the search waits for them.
     if (makeTitles) {
         std::shared_ptr<const Index> titles;
         if (reading)

@@ -27,9 +27,12 @@ public:
     KeptIndex(const KeptIndex&) = delete;
     KeptIndex& operator=(const KeptIndex&) = delete;
 
+    // Whether a search is waiting: the titles are then built at the usual priority, else at the
+    // lowest, as the words always are.
+    enum class Urgency { Background, SearchWaiting };
     // On the table's thread: builds the titles' index and the lyrics' words for the table as it is
     // now, unless they are kept, on a thread of its own. Returns at once.
-    void Prepare();
+    void Prepare(Urgency urgency = Urgency::Background);
     // Ends the building thread; Prepare starts another.
     void Stop();
 
@@ -49,7 +52,7 @@ public:
     void WaitForBuilder();
 
 private:
-    void build(uint64_t change, bool makeTitles);
+    void build(uint64_t change, bool makeTitles, Urgency urgency);
 
     const store::TClientDataSet& songs_;
     std::mutex mutex_;

@@ -180,7 +180,7 @@ void firstKeystroke(store::TClientDataSet& songs, int reps)
         kept.Prepare();
         kept1.push_back(firstKey());
         change(r);
-        kept.Prepare(); // the window opens
+        kept.Prepare(search::KeptIndex::Urgency::SearchWaiting); // the window opens
         atOnce.push_back(firstKey());
         change(r + 1);
         kept.Prepare(); // the main window, the songs having stayed

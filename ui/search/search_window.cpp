@@ -117,7 +117,7 @@ void TSearchForm::showEvent(QShowEvent* event)
     // they changed, the worker indexes them again at the first search, and the lyrics' words are
     // built meanwhile off the window's thread. While the window is up the tables stay as they are.
     change_ = catalogue_.ClientDataSet2.ChangeCount();
-    kept_->Prepare();
+    kept_->Prepare(search::KeptIndex::Urgency::SearchWaiting);
     shown_ = true;
     runQuery();
 }
