@@ -121,7 +121,7 @@ void Index::build(const std::function<bool()>& stopped)
         std::string_view lastGroup;
         uint32_t lastNumber = 0;
         for (size_t i = begin; i < end; ++i) {
-            if (stopped && (i - begin) % 4096 == 0 && stopped()) {
+            if (stopped && (i - begin) % 512 == 0 && stopped()) {
                 part.stopped = true;
                 return;
             }

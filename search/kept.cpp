@@ -3,6 +3,9 @@
 
 #include "song/record.h"
 
+#include <chrono>
+#include <utility>
+
 #if defined(__linux__)
 #include <sys/resource.h>
 #include <unistd.h>
@@ -21,6 +24,9 @@ void runAtLowPriority()
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
 #endif
 }
+
+// How long a search waits for the builder's titles before it builds them itself.
+constexpr std::chrono::milliseconds kBuilderGrace{100};
 
 } // namespace
 
@@ -84,18 +90,20 @@ void KeptIndex::build(uint64_t change, bool makeTitles, Urgency urgency)
         if (reading)
             titles = std::make_shared<const Index>(songs_, [&] { return changed.load() || stop_.load(); });
         const bool complete = titles && titles->Complete();
+        std::shared_ptr<const Index> old;
         {
             std::lock_guard lock(mutex_);
             if (complete) {
                 ++titleBuilds_;
                 if (titlesAt_ < change) {
-                    titles_ = std::move(titles);
+                    old = std::exchange(titles_, std::move(titles));
                     titlesAt_ = change;
                 }
             }
             titlesBuildingAt_ = 0;
         }
         titlesDone_.notify_all();
+        old.reset(); // freeing its memory takes a while: not while a search waits
         if (!complete) {
             if (reading)
                 songs_.StopReading();
@@ -127,12 +135,19 @@ void KeptIndex::build(uint64_t change, bool makeTitles, Urgency urgency)
     }
 }
 
+bool KeptIndex::TitlesReady(uint64_t change)
+{
+    std::lock_guard lock(mutex_);
+    return titlesAt_ == change && titles_;
+}
+
 KeptIndex::Indexes KeptIndex::Get(uint64_t change)
 {
     {
         std::unique_lock lock(mutex_);
-        // The builder's titles for these songs come sooner than a second build would.
-        titlesDone_.wait(lock, [&] { return titlesBuildingAt_ != change; });
+        // The builder's titles for these songs come sooner than a second build would, unless it
+        // builds them at the lowest priority on a machine too busy to let it run.
+        titlesDone_.wait_for(lock, kBuilderGrace, [&] { return titlesBuildingAt_ != change; });
         if (titlesAt_ == change && titles_)
             return {titles_, wordsAt_ == change ? words_ : nullptr};
     }

@@ -45,6 +45,8 @@ public:
     // here when there is none for it; the lyrics' words when they are ready.
     Indexes Get(uint64_t change);
 
+    // Whether the titles' index of the table at `change` is kept.
+    bool TitlesReady(uint64_t change);
     // How many titles' and lyrics' indexes were built, in all.
     int TitleBuilds() const { return titleBuilds_; }
     int WordBuilds() const { return wordBuilds_; }

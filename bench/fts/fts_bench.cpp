@@ -155,10 +155,10 @@ Pairs interleaved(int reps, Pairs& all, const std::function<void()>& ours, const
 
 } // namespace
 
-// The wait of the search window's first keystroke, as the kept index serves it: over songs it was
-// built for; right after a change, typed the very moment the window opens (the builder started by
-// the opening has just begun); and after a change the main window had indexed once the songs had
-// stayed as they were for a moment.
+// The search window's first keystroke, as the kept index serves it: over songs it was built for;
+// over songs the main window indexed a moment after they changed; and the window opened at once
+// after a change, before that build ended: its opening waits for the titles, its first keystroke
+// then finds them ready.
 void firstKeystroke(store::TClientDataSet& songs, int reps)
 {
     search::KeptIndex kept(songs);
@@ -166,7 +166,7 @@ void firstKeystroke(store::TClientDataSet& songs, int reps)
     kept.WaitForBuilder();
     const int text = songs.FindField(song::kTextField.name);
     songs.First();
-    const auto change = [&](int) {
+    const auto change = [&] {
         songs.Next();
         songs.Edit();
         songs.Fields(text).SetAsString(songs.Fields(text).AsString() + "\r\n");
@@ -175,26 +175,35 @@ void firstKeystroke(store::TClientDataSet& songs, int reps)
     const auto firstKey = [&] {
         return timeMs([&] { kept.Get(songs.ChangeCount()).titles->Find("\xEF", search::Scope::TitlesAndGroups); });
     };
-    std::vector<double> kept1, atOnce, later;
+    const auto open = [&] {
+        return timeMs([&] {
+            kept.Prepare(search::KeptIndex::Urgency::SearchWaiting);
+            kept.Get(songs.ChangeCount());
+        });
+    };
+    std::vector<double> keptKey, keptOpen, laterKey, atOnceOpen, atOnceKey;
     for (int r = 0; r < reps; ++r) {
-        kept.Prepare();
-        kept1.push_back(firstKey());
-        change(r);
-        kept.Prepare(search::KeptIndex::Urgency::SearchWaiting); // the window opens
-        atOnce.push_back(firstKey());
-        change(r + 1);
+        keptOpen.push_back(open());
+        keptKey.push_back(firstKey());
+        change();
         kept.Prepare(); // the main window, the songs having stayed
         kept.WaitForBuilder();
-        later.push_back(firstKey());
+        laterKey.push_back(firstKey());
+        change();
+        atOnceOpen.push_back(open());
+        atOnceKey.push_back(firstKey());
+        kept.Stop();
     }
     const auto line = [](const char* what, const std::vector<double>& v) {
         const Figures f = figures(v);
-        std::printf("  %-44s min %6.2f  median %6.2f  max %6.2f ms\n", what, f.min, f.median, f.max);
+        std::printf("  %-50s min %6.2f  median %6.2f  max %6.2f ms\n", what, f.min, f.median, f.max);
     };
-    std::printf("first keystroke (titles \"п\"), its wait and search:\n");
-    line("songs as the index was built for", kept1);
-    line("a change, typed the moment the window opens", atOnce);
-    line("a change the main window has indexed since", later);
+    std::printf("search window over changed songs (first key: titles \"п\"):\n");
+    line("unchanged songs: opening waits", keptOpen);
+    line("unchanged songs: first key waits and searches", keptKey);
+    line("indexed by the main window: first key", laterKey);
+    line("opened at once after a change: opening waits", atOnceOpen);
+    line("opened at once after a change: first key", atOnceKey);
 }
 
 int main(int argc, char** argv)

@@ -172,10 +172,10 @@ TEST_F(KeptIndexTest, ServesWhileTheSongsStayAndIsBuiltAgainWhenTheyChange)
 // with a change while it builds, the search waits for it to give up and builds its own.
 TEST_F(KeptIndexTest, ASearchWaitsForTheBuildersTitlesInsteadOfBuildingThemAgain)
 {
-    for (int i = 0; i < 30000; ++i)
+    for (int i = 0; i < 3000; ++i)
         add("ГРУППА", ("Песня " + std::to_string(i)).c_str(), "Am\r\nдорога\r\n");
     search::KeptIndex kept(songs);
-    kept.Prepare();
+    kept.Prepare(search::KeptIndex::Urgency::SearchWaiting);
     const search::KeptIndex::Indexes got = kept.Get(songs.ChangeCount());
     kept.WaitForBuilder();
     EXPECT_EQ(kept.TitleBuilds(), 1);

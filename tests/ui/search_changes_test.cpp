@@ -130,4 +130,33 @@ TEST_F(SearchAfterChanges, TheIndexIsBuiltAgainSoonAfterAChangeWithoutTheWindow)
     EXPECT_EQ(kept.TitleBuilds(), built + 1);
 }
 
+// Opened at once after a change, before the main window's build of the index ended, the window
+// comes up with the titles ready: its first keystroke never waits for them.
+TEST_F(SearchAfterChanges, OpenedRightAfterAChangeTheWindowComesUpWithTheTitlesReady)
+{
+    EXPECT_EQ(search("апрель"), QStringList{Q("Кино - Апрель")});
+    search::KeptIndex& kept = form1->FormSearch->Kept();
+    kept.WaitForBuilder();
+
+    enter("Кино");
+    standOn("Апрель");
+    store::TClientDataSet& songs = form1->ClientDataSet2;
+    songs.Edit();
+    songs.FieldByName("Text").SetAsString(cp("Am\r\nНа небе тучи\r\n"));
+    songs.Post();
+    EXPECT_FALSE(kept.TitlesReady(songs.ChangeCount()));
+    // The build has not ended when the window opens: another reader holds the songs meanwhile.
+    std::atomic<bool> stop{false};
+    ASSERT_TRUE(songs.StartReading(stop, songs.ChangeCount()));
+    bool ready = false;
+    QTimer::singleShot(0, form1.get(), [&] {
+        ready = kept.TitlesReady(songs.ChangeCount());
+        form1->FormSearch->reject();
+    });
+    form1->NFindClick();
+    songs.StopReading();
+    EXPECT_TRUE(ready);
+    EXPECT_EQ(search("тучи"), QStringList{Q("Кино - Апрель — На небе тучи")});
+}
+
 } // namespace

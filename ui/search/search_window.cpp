@@ -113,11 +113,14 @@ void TSearchForm::showEvent(QShowEvent* event)
     chooseWhenFound_ = false;
     XPEdit1->setFocus(Qt::OtherFocusReason); // selects the kept query, so typing replaces it
     XPEdit1->selectAll();
-    // The index kept from the last showing serves while the songs are as they were then; when
-    // they changed, the worker indexes them again at the first search, and the lyrics' words are
-    // built meanwhile off the window's thread. While the window is up the tables stay as they are.
+    // The index kept from the last showing, or built by the main window after a change, serves
+    // while the songs are as they were then. Opened right after a change, before that build
+    // ended, the window comes up once the titles are ready, so that no keystroke waits for them;
+    // the lyrics' words are built meanwhile off the window's thread. While the window is up the
+    // tables stay as they are.
     change_ = catalogue_.ClientDataSet2.ChangeCount();
     kept_->Prepare(search::KeptIndex::Urgency::SearchWaiting);
+    kept_->Get(change_);
     shown_ = true;
     runQuery();
 }
