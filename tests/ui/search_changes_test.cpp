@@ -31,6 +31,26 @@ public:
         return rows;
     }
 
+    // The index the window keeps, once a first search has made it and its builder has ended.
+    search::KeptIndex& searchedOnce()
+    {
+        EXPECT_EQ(search("апрель"), QStringList{Q("Кино - Апрель")});
+        search::KeptIndex& kept = form1->FormSearch->Kept();
+        kept.WaitForBuilder();
+        return kept;
+    }
+
+    // Gives Кино's Апрель another text, as the text window's save does.
+    void setAprilText(const char* text)
+    {
+        enter("Кино");
+        standOn("Апрель");
+        store::TClientDataSet& songs = form1->ClientDataSet2;
+        songs.Edit();
+        songs.FieldByName("Text").SetAsString(cp(text));
+        songs.Post();
+    }
+
     // Moves the songs table to the song with this title.
     void standOn(const char* title)
     {
@@ -90,20 +110,14 @@ TEST_F(SearchAfterChanges, NewEditedDeletedAndInstalledSongsAreFoundAtTheNextSho
 // the songs has it built again, and what changed is found.
 TEST_F(SearchAfterChanges, TheIndexServesEveryShowingUntilTheSongsChange)
 {
-    EXPECT_EQ(search("апрель"), QStringList{Q("Кино - Апрель")});
-    search::KeptIndex& kept = form1->FormSearch->Kept();
-    kept.WaitForBuilder();
+    search::KeptIndex& kept = searchedOnce();
     const int built = kept.TitleBuilds();
     EXPECT_EQ(search("апрель"), QStringList{Q("Кино - Апрель")});
     EXPECT_EQ(search("кино"), (QStringList{Q("Кино - Апрель"), Q("Кино - Группа крови"), Q("Кино - Кукушка")}));
     EXPECT_EQ(kept.TitleBuilds(), built);
 
-    enter("Кино");
-    standOn("Апрель");
     store::TClientDataSet& songs = form1->ClientDataSet2;
-    songs.Edit();
-    songs.FieldByName("Text").SetAsString(cp("Am\r\nНа небе тучи\r\n"));
-    songs.Post();
+    setAprilText("Am\r\nНа небе тучи\r\n");
     EXPECT_EQ(search("тучи"), QStringList{Q("Кино - Апрель — На небе тучи")});
     EXPECT_GT(kept.TitleBuilds(), built);
 }
@@ -112,17 +126,11 @@ TEST_F(SearchAfterChanges, TheIndexServesEveryShowingUntilTheSongsChange)
 // the next showing searches at once.
 TEST_F(SearchAfterChanges, TheIndexIsBuiltAgainSoonAfterAChangeWithoutTheWindow)
 {
-    EXPECT_EQ(search("апрель"), QStringList{Q("Кино - Апрель")});
-    search::KeptIndex& kept = form1->FormSearch->Kept();
-    kept.WaitForBuilder();
+    search::KeptIndex& kept = searchedOnce();
     const int built = kept.TitleBuilds();
 
-    enter("Кино");
-    standOn("Апрель");
     store::TClientDataSet& songs = form1->ClientDataSet2;
-    songs.Edit();
-    songs.FieldByName("Text").SetAsString(cp("Am\r\nНа небе тучи\r\n"));
-    songs.Post();
+    setAprilText("Am\r\nНа небе тучи\r\n");
     QTRY_COMPARE_WITH_TIMEOUT(kept.TitleBuilds(), built + 1, 10000);
     kept.WaitForBuilder();
     EXPECT_EQ(kept.WordBuilds(), 2);
@@ -134,16 +142,10 @@ TEST_F(SearchAfterChanges, TheIndexIsBuiltAgainSoonAfterAChangeWithoutTheWindow)
 // comes up with the titles ready: its first keystroke never waits for them.
 TEST_F(SearchAfterChanges, OpenedRightAfterAChangeTheWindowComesUpWithTheTitlesReady)
 {
-    EXPECT_EQ(search("апрель"), QStringList{Q("Кино - Апрель")});
-    search::KeptIndex& kept = form1->FormSearch->Kept();
-    kept.WaitForBuilder();
+    search::KeptIndex& kept = searchedOnce();
 
-    enter("Кино");
-    standOn("Апрель");
     store::TClientDataSet& songs = form1->ClientDataSet2;
-    songs.Edit();
-    songs.FieldByName("Text").SetAsString(cp("Am\r\nНа небе тучи\r\n"));
-    songs.Post();
+    setAprilText("Am\r\nНа небе тучи\r\n");
     EXPECT_FALSE(kept.TitlesReady(songs.ChangeCount()));
     // The build has not ended when the window opens: another reader holds the songs meanwhile.
     std::atomic<bool> stop{false};
