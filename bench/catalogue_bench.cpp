@@ -6,6 +6,7 @@
 //   catalogue_bench <folder> [--reps N] [--quick] [--expect-groups N] [--expect-songs N] [--expect-albums N]
 // Exits non-zero when the catalogue does not open or its counts differ from the expected ones.
 
+#include "bench/measure.h"
 #include "store/catalogue.h"
 #include "store/dataset.h"
 
@@ -48,25 +49,6 @@ std::string readAll(const std::string& path)
     return s.str();
 }
 
-long long fileSize(const std::string& path)
-{
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
-}
-
-// Peak resident set of this process in bytes (VmHWM).
-long long peakResident()
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atoll(line.c_str() + 6) * 1024;
-    return -1;
-}
-
-double mb(long long bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
-
 struct Counts {
     int groups = 0;
     int albums = 0;
@@ -97,11 +79,11 @@ Counts countLinked(store::Catalogue& c)
 // The child process: open, report peak memory on stdout, nothing else.
 int childOpen(const std::string& dir)
 {
-    const long long before = peakResident();
+    const long long before = statusBytes("VmHWM:");
     store::Catalogue c;
     c.AppDir = dir;
     openCatalogue(c);
-    const long long after = peakResident();
+    const long long after = statusBytes("VmHWM:");
     std::printf("%lld %lld %d\n", before, after, c.ClientDataSet1.RecordCount());
     std::fflush(stdout);
     // Skip destructors: only the open matters, and the tables hold no changes.

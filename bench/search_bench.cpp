@@ -11,6 +11,7 @@
 // Exits non-zero when the catalogue does not open, its count differs, or a query known to occur
 // in every generated catalogue finds nothing.
 
+#include "bench/measure.h"
 #include "bench/open_catalogue.h"
 #include "search/index.h"
 #include "search/search.h"
@@ -45,34 +46,11 @@ double cpuMs()
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-struct Figures {
-    double min = 0, median = 0, max = 0;
-};
-
-Figures figures(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return {v.front(), n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2, v.back()};
-}
-
-long long statusValue(const char* key)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0)
-            return std::atoll(line.c_str() + std::strlen(key)) * 1024;
-    return -1;
-}
-
 // Peak resident memory since the last reset (VmHWM after writing 5 to clear_refs).
 void resetPeak()
 {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
-
-double mb(long long bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
 
 std::string cp(const char* utf8) { return song::Utf8ToCp1251(utf8); }
 
@@ -121,7 +99,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "search_bench: %d songs, expected %ld\n", count, expectSongs);
         return 1;
     }
-    const long long open = statusValue("VmRSS:");
+    const long long open = statusBytes("VmRSS:");
     resetPeak();
 
     // The search window builds its index each time it is shown, then searches it per keystroke.
@@ -202,7 +180,7 @@ int main(int argc, char** argv)
         if (seen == static_cast<size_t>(-1))
             std::puts("");
     }
-    const long long peak = statusValue("VmHWM:");
+    const long long peak = statusBytes("VmHWM:");
 
     std::printf("wall clock:\n");
     print("index", figures(build), 30.0, "30ms");

@@ -9,6 +9,7 @@
 //
 //   fts_bench <folder> [--reps N] [--ours]     (--ours: our side alone, for profiling)
 
+#include "bench/measure.h"
 #include "bench/open_catalogue.h"
 #include "search/index.h"
 #include "search/kept.h"
@@ -40,35 +41,6 @@ double timeMs(const std::function<void()>& f)
     const auto t0 = Clock::now();
     f();
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-struct Figures {
-    double min = 0, median = 0, max = 0;
-};
-
-Figures figures(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return {v.front(), n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2, v.back()};
-}
-
-long long rssBytes()
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atoll(line.c_str() + 6) * 1024;
-    return -1;
-}
-
-double mb(long long bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
-
-long long fileSize(const std::string& path)
-{
-    struct stat st{};
-    return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
 }
 
 void check(int rc, sqlite3* db, const char* what)
@@ -249,14 +221,14 @@ int main(int argc, char** argv)
                 load[1], load[2]);
 
     // Ours: the titles' index, then the lyrics' words, as the kept index builds them.
-    const long long before = rssBytes();
+    const long long before = statusBytes("VmRSS:");
     std::unique_ptr<search::Index> index;
     std::unique_ptr<search::LyricsWords> words;
     const double titlesMs = timeMs([&] { index = std::make_unique<search::Index>(songs); });
     const double wordsMs = timeMs([&] {
         words = std::make_unique<search::LyricsWords>(index->Count(), [&](size_t s) { return index->Lyrics(s); });
     });
-    const long long ours = rssBytes() - before;
+    const long long ours = statusBytes("VmRSS:") - before;
     std::printf("ours      : titles %.0f ms, lyrics' words %.0f ms; resident growth %.1f MB (%.1f%% of the files), "
                 "words index %.1f MB\n",
                 titlesMs, wordsMs, mb(ours), 100.0 * static_cast<double>(ours) / static_cast<double>(files),
@@ -271,7 +243,7 @@ int main(int argc, char** argv)
           db, "create");
     const int g = songs.FindField(song::kGroupField.name), t = songs.FindField(song::kTitleField.name),
               x = songs.FindField(song::kTextField.name);
-    const long long beforeFts = rssBytes();
+    const long long beforeFts = statusBytes("VmRSS:");
     const double ftsMs = timeMs([&] {
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* ins = nullptr;
@@ -291,7 +263,7 @@ int main(int argc, char** argv)
         sqlite3_finalize(ins);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     });
-    std::printf("FTS5      : built in %.0f ms; resident growth %.1f MB\n", ftsMs, mb(rssBytes() - beforeFts));
+    std::printf("FTS5      : built in %.0f ms; resident growth %.1f MB\n", ftsMs, mb(statusBytes("VmRSS:") - beforeFts));
     sqlite3_stmt* select = nullptr;
     check(sqlite3_prepare_v2(db, "SELECT rowid FROM s WHERE s MATCH ?", -1, &select, nullptr), db, "prepare");
 
