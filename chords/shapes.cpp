@@ -524,6 +524,18 @@ std::optional<Shape> ShapeOf(std::string_view chord, Notation notation)
     return ShapeOf(*name);
 }
 
+std::string FretsText(const Shape& shape)
+{
+    const bool high = *std::max_element(shape.frets.begin(), shape.frets.end()) > 9;
+    std::string out;
+    for (int f : shape.frets) {
+        if (high && !out.empty())
+            out += '-';
+        out += f < 0 ? std::string("x") : std::to_string(f);
+    }
+    return out;
+}
+
 std::vector<int> SoundingPitches(const Shape& shape)
 {
     std::vector<int> out;

@@ -74,6 +74,10 @@ inline constexpr int kShapeFrets = 4;
 std::optional<Shape> ShapeOf(const ChordName& chord);
 std::optional<Shape> ShapeOf(std::string_view chord, Notation notation = Notation::International);
 
+// The frets from the low E up as chord charts write them: "x13331"; parted by dashes when one is above
+// the ninth: "x-10-12-12-11-10".
+std::string FretsText(const Shape& shape);
+
 // The pitch classes a shape sounds, from the lowest string up.
 std::vector<int> SoundingPitches(const Shape& shape);
 
