@@ -343,7 +343,8 @@ void TSetsForm::exportSet()
     const bool diagrams = !option || option->isChecked();
     WriteShowingFailure(form1_.prompts(), this, [&] {
         if (pdf)
-            paint::WriteSongbookPdf(ToFileName(*path), name, songs, diagrams);
+            paint::WriteSongbookPdf(ToFileName(*path), name, songs, diagrams,
+                                    exchange::PlayedAsKept(songs, form1_.Play()));
         else
             store::WriteFileAtomically(ToFileName(*path), exchange::SetTextFileBytes(name, songs));
     });
