@@ -6,14 +6,15 @@
 #include "song/capo.h"
 #include "song/record.h"
 #include "song/wrap.h"
+#include "store/catalogue.h"
 #include "store/play_view.h"
 #include "ui/common/cp1251.h"
+#include "ui/common/main_list.h"
 #include "ui/common/menu_command.h"
-#include "ui/common/window_menus.h"
 #include "ui/common/prompts.h"
 #include "ui/common/save_file.h"
+#include "ui/common/window_menus.h"
 #include "ui/maintenance/window_parts.h"
-#include "ui/main/main_window.h"
 #include "ui/play/play_canvas.h"
 #include "ui/sets/set_commands.h"
 
@@ -48,7 +49,8 @@ QString signedNumber(int n)
 
 } // namespace
 
-TPlayForm::TPlayForm(TForm1& form1, QWidget* parent) : QDialog(parent), form1_(form1)
+TPlayForm::TPlayForm(store::Catalogue& catalogue, Prompts& prompts, const MainList& list, QWidget* parent)
+    : QDialog(parent), catalogue_(catalogue), prompts_(prompts), list_(list)
 {
     setObjectName(QStringLiteral("FormPlay"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
@@ -69,7 +71,7 @@ void TPlayForm::buildWindow()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    const WindowMenus menus(this, layout, form1_.prompts());
+    const WindowMenus menus(this, layout, prompts_);
     MainMenu1 = menus.bar();
     auto menu = [&menus](const char* name, const QString& caption) { return menus.menu(name, caption); };
     auto item = [&menus](QMenu* m, const char* name, const QString& caption, const QKeySequence& key,
@@ -82,7 +84,7 @@ void TPlayForm::buildWindow()
     songMenu->addSeparator();
     Close1 = item(songMenu, "Close1", QStringLiteral("Закрыть"), QKeySequence(Qt::Key_Escape), [this] { reject(); });
     songMenu->addSeparator();
-    AddSongToSetItems(form1_, songMenu, this, [this] { return store::SetSong{group_, FromQ(title_)}; });
+    AddSongToSetItems(prompts_, catalogue_.Sets(), songMenu, this, [this] { return store::SetSong{group_, FromQ(title_)}; });
     songMenu->addSeparator();
     SongPdf1 = item(songMenu, "SongPdf1", QStringLiteral("Песенник PDF…"), {}, [this] { savePdf(); });
 
@@ -207,7 +209,7 @@ void TPlayForm::OpenSong(const QStringList& titles, const QString& title, const 
 {
     set_.clear();
     titles_ = titles;
-    openSong(form1_.CurrentGroup, title, text ? *text : storedText(title).value_or(std::string()), shift);
+    openSong(list_.ListedGroup(), title, text ? *text : storedText(title).value_or(std::string()), shift);
 }
 
 void TPlayForm::OpenSet(const std::vector<store::SetSong>& songs, size_t at)
@@ -230,7 +232,7 @@ void TPlayForm::openSetSong()
 {
     const store::SetSong& song = set_[setAt_];
     // Read without moving the songs table, from every record: a set's songs come from any group.
-    store::TClientDataSet& songs = form1_.ClientDataSet2;
+    store::TClientDataSet& songs = catalogue_.ClientDataSet2;
     const int groupField = songs.FindField("Groop");
     const int titleField = songs.FindField("Soong");
     const int textField = songs.FindField("Text");
@@ -247,9 +249,9 @@ void TPlayForm::openSetSong()
 
 void TPlayForm::openSong(const std::string& group, const QString& title, const std::string& text, std::optional<int> shift)
 {
-    store::PlaySettings& settings = form1_.Play();
+    store::PlaySettings& settings = catalogue_.Play();
     if (settings.TakeDamageReport())
-        form1_.prompts().Error(this, QStringLiteral("Файл настроек исполнения \"") + QString::fromStdString(settings.Path())
+        prompts_.Error(this, QStringLiteral("Файл настроек исполнения \"") + QString::fromStdString(settings.Path())
                                          + QStringLiteral("\" повреждён и оставлен как есть; настройки песен не сохраняются.\n")
                                          + QString::fromStdString(settings.Damage()));
     title_ = title;
@@ -269,7 +271,7 @@ void TPlayForm::openSong(const std::string& group, const QString& title, const s
         PrevSong1->setEnabled(titles_.indexOf(title_) > 0);
         NextSong1->setEnabled(titles_.indexOf(title_) >= 0 && titles_.indexOf(title_) + 1 < titles_.size());
     }
-    form1_.Sets().Opened({group_, FromQ(title_)});
+    catalogue_.Sets().Opened({group_, FromQ(title_)});
     setFontSize(state_.fontSize);
     refresh();
     canvas_->setOffset(0);
@@ -285,7 +287,7 @@ int TPlayForm::ShowSong(const QStringList& titles, const QString& title, const s
 std::optional<std::string> TPlayForm::storedText(const QString& title) const
 {
     // Read without moving the songs table: the text window under the view keeps its record.
-    store::TClientDataSet& songs = form1_.ClientDataSet2;
+    store::TClientDataSet& songs = catalogue_.ClientDataSet2;
     const int titleField = songs.FindField("Soong");
     const int textField = songs.FindField("Text");
     if (titleField < 0 || textField < 0)
@@ -303,9 +305,9 @@ std::optional<std::string> TPlayForm::storedText(const QString& title) const
 void TPlayForm::showEvent(QShowEvent* event)
 {
     // As it was left at the last opening, in this run or an earlier one.
-    store::PlayView& kept = form1_.View();
+    store::PlayView& kept = catalogue_.View();
     if (kept.TakeDamageReport())
-        form1_.prompts().Error(this, QStringLiteral("Файл вида окна исполнения \"") + QString::fromStdString(kept.Path())
+        prompts_.Error(this, QStringLiteral("Файл вида окна исполнения \"") + QString::fromStdString(kept.Path())
                                          + QStringLiteral("\" повреждён и оставлен как есть; вид окна не сохраняется.\n")
                                          + QString::fromStdString(kept.Damage()));
     const store::PlayViewState view = kept.Get();
@@ -371,10 +373,10 @@ void TPlayForm::keepView()
         view.width = place.width();
         view.height = place.height();
     }
-    form1_.View().Set(view);
+    catalogue_.View().Set(view);
 }
 
-void TPlayForm::keepState() { form1_.Play().Set(group_, FromQ(title_), state_); }
+void TPlayForm::keepState() { catalogue_.Play().Set(group_, FromQ(title_), state_); }
 
 void TPlayForm::setShift(int shift)
 {
@@ -611,9 +613,9 @@ void TPlayForm::savePdf()
 {
     FileDialogSettings settings;
     settings.filter = QStringLiteral("Песенник PDF|*.pdf");
-    settings.initialDir = FromFileName(form1_.AppDir);
+    settings.initialDir = FromFileName(catalogue_.AppDir);
     settings.fileName = ToQ(song::FileStem(FromQ(title_))) + QStringLiteral(".pdf");
-    std::optional<QString> path = form1_.prompts().SaveFile(this, settings);
+    std::optional<QString> path = prompts_.SaveFile(this, settings);
     if (!path || path->isEmpty())
         return;
     if (!path->endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
@@ -622,7 +624,7 @@ void TPlayForm::savePdf()
     song.group = group_;
     song.title = FromQ(title_);
     song.text = text_.Text();
-    WriteShowingFailure(form1_.prompts(), this, [&] {
+    WriteShowingFailure(prompts_, this, [&] {
         paint::WriteSongbookPdf(ToFileName(*path), group_, {song}, true, {{state_.shift, state_.capo}});
     });
 }
