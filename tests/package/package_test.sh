@@ -135,7 +135,8 @@ grep -q "^strumbook: нет графического дисплея" "$work/err.
 status=0
 run strumbook-cli search кино >"$work/out.txt" 2>"$work/err.txt" || status=$?
 [ $status -eq 1 ] || fail "strumbook-cli search without a catalogue ended with $status: $(cat "$work/err.txt")"
-grep -q "strumbook-cli: нет папки «$folder»" "$work/err.txt" || fail "strumbook-cli said: $(cat "$work/err.txt")"
+[ "$(cat "$work/err.txt")" = "strumbook-cli: нет папки «$folder». Создайте каталог командой strumbook-cli init или запустите Strumbook один раз." ] ||
+  fail "strumbook-cli said: $(cat "$work/err.txt")"
 
 # With a screen it makes ~/Strumbook and its catalogue there, and copies no program anywhere.
 screen=(QT_QPA_PLATFORM=offscreen)
@@ -161,6 +162,7 @@ status=0
 run strumbook-cli search кино >"$work/out.txt" 2>"$work/err.txt" || status=$?
 [ "$status" -eq 1 ] && [ "$(cat "$work/err.txt")" = "Ничего не найдено." ] ||
   fail "strumbook-cli search over ~/Strumbook ended with $status: $(cat "$work/err.txt")"
+[ "$(run strumbook-cli --version)" = "strumbook-cli $version" ] || fail "strumbook-cli --version: $(run strumbook-cli --version)"
 run strumbook-cli --help >"$work/help.txt" || fail "strumbook-cli --help ended with $?"
 [ "$(head -n 1 "$work/help.txt")" = "Использование:" ] || fail "strumbook-cli --help printed: $(head -n 3 "$work/help.txt")"
 
