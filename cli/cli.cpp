@@ -238,7 +238,8 @@ int import(const std::vector<std::string>& args, std::ostream& out, std::ostream
     const std::unique_ptr<store::CatalogueLock> lock = lockCatalogue(named, dir);
     std::unique_ptr<store::Catalogue> cat = openCatalogue(dir);
     // Changes a crashed program journalled go in first, as its next start would put them.
-    store::ReplayJournal(*cat);
+    if (const store::JournalReplay replay = store::ReplayJournal(*cat, edit::ReplayCommand); !replay.message.empty())
+        err << replay.message << '\n';
     exchange::ImportOptions options;
     options.group = fromUtf8(a.option("--group").value_or(""));
     int total = 0;

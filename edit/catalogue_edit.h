@@ -5,6 +5,7 @@
 // titles or group names elsewhere can follow.
 
 #include "store/catalogue.h"
+#include "store/journal.h"
 
 #include <string>
 #include <vector>
@@ -71,5 +72,8 @@ struct MoveResult {
 // Moves the song titled `title` of `group` into `into`; a title `into` holds is refused.
 MoveResult MoveSong(store::Catalogue& catalogue, const std::string& group, const std::string& title,
                     const std::string& into);
+
+// Makes a journalled group command again at a journal's replay (store::CommandReplay).
+bool ReplayCommand(store::Catalogue& catalogue, const store::JournalCommand& command);
 
 } // namespace edit

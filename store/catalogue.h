@@ -85,8 +85,8 @@ struct Catalogue {
     SetList& Sets();
     // The journal of the changes since the files were last written, once started.
     std::unique_ptr<Journal> journal;
-    // Starts the journal over the open tables, which equal their files. Throws FileWriteError
-    // when it cannot be made; the catalogue then works without one.
+    // Starts the journal over the open tables, which equal their files. When its file cannot be
+    // made, journal->Problem() says why and every change tries again.
     void StartJournal();
     // A clean end, once CloseTables has written the files: the journal goes.
     void EndJournal();

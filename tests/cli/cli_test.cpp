@@ -3,6 +3,7 @@
 #include "common/catalogue_fixture.h"
 #include "common/file_size_limit.h"
 #include "common/temp_dir.h"
+#include "edit/catalogue_edit.h"
 #include "store/catalogue_lock.h"
 #include "store/catalogue_start.h"
 #include "store/journal.h"
@@ -159,7 +160,7 @@ TEST_F(CliFixture, AnImportTakesInWhatACrashedProgramJournalled)
     {
         store::Catalogue program;
         program.AppDir = catalogue.dir();
-        ASSERT_FALSE(store::OpenForStart(program).failure);
+        ASSERT_FALSE(store::OpenForStart(program, edit::ReplayCommand).failure);
         program.ClientDataSet1.Insert();
         program.ClientDataSet1.FieldByName("Groop").SetAsString(cp("ДДТ"));
         program.ClientDataSet1.Post();

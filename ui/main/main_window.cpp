@@ -12,7 +12,9 @@
 #include "ui/main/about_window.h"
 #include "ui/sets/set_commands.h"
 
+#include "edit/catalogue_edit.h"
 #include "store/catalogue_start.h"
+#include "store/journal.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -235,6 +237,12 @@ void TForm1::buildWindow()
     StatusBar1->AddPanel(60, Qt::AlignHCenter, true, QStringLiteral("0"));
     StatusBar1->AddPanel(50, Qt::AlignLeft, false, QStringLiteral("песен."));
     StatusBar1->AddPanel(50, Qt::AlignLeft, true);
+    // Not a panel: shown past them only while changes are not safe from a crash.
+    durabilityMark_ = new QLabel(QStringLiteral("Изменения не защищены от сбоя"), StatusBar1);
+    durabilityMark_->setObjectName(QStringLiteral("DurabilityMark"));
+    durabilityMark_->setGeometry(215, 0, 570 - 215 - 4, 19);
+    durabilityMark_->setStyleSheet(QStringLiteral("color: #a00000;"));
+    durabilityMark_->hide();
 
     adjustSize();
     setFixedSize(sizeHint());
@@ -242,7 +250,7 @@ void TForm1::buildWindow()
 
 void TForm1::FormCreate()
 {
-    applyStart(store::OpenForStart(*this));
+    applyStart(store::OpenForStart(*this, edit::ReplayCommand));
 }
 
 void TForm1::FormDestroy()
