@@ -302,12 +302,31 @@ Journal::Journal(Catalogue& catalogue)
 
 Journal::~Journal()
 {
+    detach();
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void Journal::detach()
+{
     for (TClientDataSet* t : tables_)
         t->SetObserver(nullptr);
     catalogue_.Play().SetObserver(nullptr);
     catalogue_.Sets().SetObserver(nullptr);
-    if (fd_ >= 0)
-        ::close(fd_);
+}
+
+void Journal::attach()
+{
+    // What a command changed is not told record by record: every table has moved on from the
+    // file it was last said to equal.
+    if (removed_)
+        return;
+    for (int t = 0; t < 3; ++t) {
+        marked_[t].reset();
+        tables_[t]->SetObserver(this);
+    }
+    catalogue_.Play().SetObserver(this);
+    catalogue_.Sets().SetObserver(this);
 }
 
 bool Journal::create()
@@ -499,10 +518,8 @@ bool Journal::flush()
 
 void Journal::Remove()
 {
-    for (TClientDataSet* t : tables_)
-        t->SetObserver(nullptr);
-    catalogue_.Play().SetObserver(nullptr);
-    catalogue_.Sets().SetObserver(nullptr);
+    detach();
+    removed_ = true;
     if (fd_ >= 0) {
         ::close(fd_);
         RemoveJournal(appDir_);
@@ -707,7 +724,8 @@ JournalledCommand::JournalledCommand(Catalogue& catalogue, JournalCommand comman
     if (!journal_)
         return;
     journal_->BeginChange();
-    ++journal_->muted_;
+    if (journal_->muted_++ == 0)
+        journal_->detach();
 }
 
 JournalledCommand::~JournalledCommand()
@@ -716,7 +734,9 @@ JournalledCommand::~JournalledCommand()
         return;
     Journal& j = *journal_;
     // Only the outermost command is written: a command inside another is made again by it.
-    if (--j.muted_ == 0 && !cancelled_) {
+    if (--j.muted_ == 0)
+        j.attach();
+    if (j.muted_ == 0 && !cancelled_) {
         j.pending_ += kCommand;
         j.pending_ += command_.kind;
         j.pending_ += static_cast<char>(std::uncaught_exceptions() > exceptions_ ? 0 : 1);

@@ -73,6 +73,9 @@ private:
     bool flush();
     bool create();
     void markSide(int side);
+    // Stop and start watching the tables and side files (while a command runs, and at the end).
+    void detach();
+    void attach();
     void setProblem(std::string problem);
 
     Catalogue& catalogue_;
@@ -83,6 +86,7 @@ private:
     int fd_ = -1;
     int depth_ = 0;
     int muted_ = 0;       // inside a journalled command: its own changes are not written
+    bool removed_ = false;
     long long good_ = 0;  // bytes of whole entries in the file
     std::string pending_; // operations of the change being made
     std::string unwritten_; // whole entries not yet on disk (after a failure: kept to try again)

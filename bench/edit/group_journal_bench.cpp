@@ -13,6 +13,7 @@
 #include "store/catalogue_start.h"
 #include "store/journal.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include <memory>
 #include <string>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -126,7 +128,7 @@ int main(int argc, char** argv)
     };
     std::printf("group of %d songs, %d pairs, the journal's run against the same command without it\n", songs, pairs);
     for (const Command& command : commands) {
-        std::vector<double> ratios, with, without;
+        std::vector<double> ratios, with, without, floors;
         long long entry = 0;
         for (int p = 0; p < pairs; ++p) {
             double ms[2] = {0, 0};
@@ -140,14 +142,26 @@ int main(int argc, char** argv)
                 if (journal)
                     entry = fileSize(withDir + store::kJournalFile) - before;
             }
+            // The floor of any durable change: the entry's bytes written and synced on their own.
+            {
+                const std::string path = withDir + "floor";
+                const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+                const std::string bytes(static_cast<size_t>(std::max(entry, 1LL)), 'x');
+                const auto t0 = Clock::now();
+                ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && ok;
+                ::fdatasync(fd);
+                floors.push_back(msSince(t0));
+                ::close(fd);
+                ::unlink(path.c_str());
+            }
             with.push_back(ms[0]);
             without.push_back(ms[1]);
             ratios.push_back(ms[0] / ms[1]);
         }
-        const Figures r = figures(ratios), w = figures(with), wo = figures(without);
+        const Figures r = figures(ratios), w = figures(with), wo = figures(without), f = figures(floors);
         std::printf("%-6s with the journal %7.1f ms, without %7.1f ms (medians); ratio min %.2f median %.2f max %.2f; "
-                    "entry %lld bytes\n",
-                    command.name, w.median, wo.median, r.min, r.median, r.max, entry);
+                    "entry %lld bytes; a bare write+fdatasync of it %.1f ms (median)\n",
+                    command.name, w.median, wo.median, r.min, r.median, r.max, entry, f.median);
         // The time target holds at a group's real size; small runs only check the commands.
         ok = ok && entry > 0 && entry < 1024 && (songs < 10000 || r.median <= 1.3);
     }

@@ -85,7 +85,7 @@ TEST(SetExport, ALongTitleIsCutToAFileNameAndTheRestAreWritten)
 {
     TempDir dir;
     const std::vector<song::Song> songs = {make("КИНО", "ЗВЕЗДА", "Am"),
-                                           make("КИНО", std::string(150, '\x97'), "C"), // "—" ×150: 450 bytes
+                                           song::Song{cp1251("КИНО"), std::string(150, '\x97'), "", "", "", "C"}, // "—" ×150
                                            make("ДДТ", "ОСЕНЬ", "Dm")};
     const std::vector<std::string> names = exchange::SetFileNames(songs, ".cho");
     EXPECT_EQ(names[1].size(), 253u); // "02 ", 82 dashes of three bytes, ".cho"
