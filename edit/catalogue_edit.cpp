@@ -8,6 +8,7 @@
 #include "song/codepage.h"
 #include "song/record.h"
 
+#include <algorithm>
 #include <array>
 #include <unordered_map>
 #include <optional>
@@ -83,7 +84,25 @@ void eachOfGroup(TClientDataSet& t, const std::string& group, F f)
     }
 }
 
-std::string asStored(const std::string& name) { return song::UpperText(name).substr(0, song::kNameWidth); }
+std::string asStored(const std::string& name)
+{
+    const size_t first = name.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    const std::string trimmed = name.substr(first, name.find_last_not_of(' ') - first + 1);
+    std::string stored = song::UpperText(trimmed).substr(0, song::kNameWidth);
+    while (!stored.empty() && stored.back() == ' ') // the cut may end in a space
+        stored.pop_back();
+    return stored;
+}
+
+bool hasControl(const std::string& name)
+{
+    return std::any_of(name.begin(), name.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 0x20 || b == 0x7F;
+    });
+}
 
 } // namespace
 
@@ -107,6 +126,8 @@ RenameResult renameGroupTables(store::Catalogue& c, const std::string& group, co
         r.refusal = Refusal::NoGroup;
     else if (r.to.empty())
         r.refusal = Refusal::EmptyName;
+    else if (hasControl(r.to))
+        r.refusal = Refusal::BadCharacters;
     else if (r.to != group && findGroup(c, r.to))
         r.refusal = Refusal::NameTaken;
     if (r.refusal != Refusal::None || r.to == group)

@@ -21,6 +21,7 @@ enum class Refusal {
     SameGroup,  // merging or moving a group's records into itself
     NoSong,     // the group has no song of that title
     TitleTaken, // the target group has a song of that title
+    BadCharacters, // a group name with a control character (a tab, a line break, ESC ...)
 };
 
 // How many songs and albums a group holds.
@@ -32,7 +33,7 @@ GroupSize CountGroup(store::Catalogue& catalogue, const std::string& group);
 
 struct RenameResult {
     Refusal refusal = Refusal::None;
-    std::string from, to; // `to` as stored: upper-cased and cut to the field's width
+    std::string from, to; // `to` as stored: spaces around it trimmed, upper-cased, cut to the field's width
     int songs = 0, albums = 0;
 };
 // Renames `group` to `newName` upper-cased as new group names are; its songs and albums follow.

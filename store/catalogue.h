@@ -19,6 +19,10 @@ inline constexpr const char* kSongsFile = "Soong.xml";
 inline constexpr const char* kAlbumsFile = "AlboomList.xml";
 inline constexpr const char* kGroupIndex = "GroopIndex";
 
+// The mode new files of the catalogue in `appDir` take (the journal, the side files): its songs
+// file's, so that nobody the catalogue keeps out reads a song from them; 0600 without one.
+unsigned CatalogueFileMode(const std::string& appDir);
+
 // Defines the fields of each catalogue table on an empty table.
 void DefineGroupFields(TClientDataSet& table);
 void DefineSongFields(TClientDataSet& table);

@@ -130,17 +130,6 @@ std::array<TClientDataSet*, 3> tablesOf(Catalogue& c)
     return {&c.ClientDataSet1, &c.ClientDataSet2, &c.ClientDataSet3};
 }
 
-// The mode new files of the catalogue take: its songs file's, so that nobody reads from the
-// journal what the catalogue keeps from them.
-mode_t catalogueMode(const std::string& appDir)
-{
-    struct stat st;
-    for (const char* name : {kSongsFile, kGroupsFile})
-        if (::stat((appDir + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            return st.st_mode & 0666;
-    return 0600;
-}
-
 // What stands at a name that is not a regular file, in words.
 std::string kindOf(mode_t mode)
 {
@@ -349,7 +338,7 @@ bool Journal::create()
         ::unlink(tmp.c_str());
         return fail(std::strerror(err));
     };
-    if (::fchmod(fd, catalogueMode(appDir_)) != 0)
+    if (::fchmod(fd, CatalogueFileMode(appDir_)) != 0)
         return drop(errno);
     if (::pwrite(fd, kMagic, sizeof kMagic, 0) != static_cast<ssize_t>(sizeof kMagic))
         return drop(errno ? errno : EIO);

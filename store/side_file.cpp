@@ -1,6 +1,7 @@
 #include "store/side_file.h"
 
 #include "song/codepage.h"
+#include "store/catalogue.h"
 #include "store/datapacket.h"
 
 #include <algorithm>
@@ -165,7 +166,9 @@ void SideFile::Write(const std::vector<const Row*>& rows)
 {
     if (!damage_.empty())
         return;
-    WriteDataPacketFile(path_, fields_, rows);
+    // A new side file takes the catalogue files' mode, as the journal does.
+    const size_t slash = path_.find_last_of('/');
+    WriteDataPacketFile(path_, fields_, rows, CatalogueFileMode(slash == std::string::npos ? "" : path_.substr(0, slash + 1)));
 }
 
 } // namespace store

@@ -425,9 +425,14 @@ TEST(Journal, TakesTheModeOfTheCatalogueFiles)
     {
         Session cat(live);
         Apply(cat, 1);
-        struct stat st;
-        ASSERT_EQ(stat(live.file(store::kJournalFile).c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        Apply(cat, 5); // a set
+        Apply(cat, 7); // a capo
+        cat.CloseTables();
+        for (const char* name : {store::kJournalFile, store::kSetListFile, store::kPlaySettingsFile}) {
+            struct stat st;
+            ASSERT_EQ(stat(live.file(name).c_str(), &st), 0) << name;
+            EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
+        }
     }
     umask(mask);
 }
