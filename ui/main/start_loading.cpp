@@ -10,6 +10,7 @@
 #include "ui/main/about_window.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 
 namespace ui {
 
