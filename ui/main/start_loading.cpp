@@ -35,9 +35,9 @@ void TForm1::applyStart(const store::StartResult& result)
         if (!result.journalMessage.empty())
             prompts_.Message(boxParent, MessageKind::Warning, QString::fromStdString(result.journalMessage),
                              MessageButtons::Ok);
-        if (journal) {
+        if (catalogue_->journal) {
             // Told on the thread that made the change, in the middle of it: the box waits for the loop.
-            journal->SetProblemListener([this] {
+            catalogue_->journal->SetProblemListener([this] {
                 QMetaObject::invokeMethod(this, [this] { showDurability(); }, Qt::QueuedConnection);
             });
             showDurability();
@@ -52,7 +52,7 @@ void TForm1::applyStart(const store::StartResult& result)
 
 void TForm1::showDurability()
 {
-    const std::string problem = journal ? journal->Problem() : std::string();
+    const std::string problem = catalogue_->journal ? catalogue_->journal->Problem() : std::string();
     durabilityMark_->setVisible(!problem.empty());
     durabilityMark_->setToolTip(QString::fromStdString(problem));
     if (problem.empty()) {
@@ -101,7 +101,7 @@ void TForm1::LoadCatalogueInBackground(std::function<void()> beforeReading)
     loader_ = std::thread([this, beforeReading = std::move(beforeReading)] {
         if (beforeReading)
             beforeReading();
-        *loaded_ = store::OpenForStart(*this, edit::ReplayCommand);
+        *loaded_ = store::OpenForStart(*catalogue_, edit::ReplayCommand);
         QMetaObject::invokeMethod(this, [this] { finishLoading(); }, Qt::QueuedConnection);
     });
 }
