@@ -27,10 +27,14 @@ Start::Start(std::string appDir, QString runtimeDir) : appDir_(std::move(appDir)
 
 std::string Start::BusyText() const
 {
-    if (first_ || store::CatalogueHolder(appDir_) != store::Holder::Import)
+    const store::HolderInfo holder = store::CatalogueHolderInfo(appDir_);
+    if (first_ || holder.kind != store::Holder::Import)
         return {};
-    return "Каталог сейчас занят: в него идёт импорт песен из командной строки (strumbook-cli import). "
-           "Дождитесь его конца и запустите Strumbook снова.";
+    if (holder.command.empty() || holder.command == "strumbook-cli import")
+        return "Каталог сейчас занят: в него идёт импорт песен из командной строки (strumbook-cli import). "
+               "Дождитесь его конца и запустите Strumbook снова.";
+    return "Каталог сейчас занят: в него пишет команда " + holder.command + " (процесс " + std::to_string(holder.pid)
+           + "). Дождитесь её конца и запустите Strumbook снова.";
 }
 
 int Start::TellBusy(int argc, char** argv, ui::Prompts* prompts) const

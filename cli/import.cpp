@@ -25,11 +25,8 @@ int importCommand(const std::vector<std::string>& args, std::istream&, std::ostr
     });
     if (a.positional.empty())
         throw WrongUse{"import: нужен хотя бы один ФАЙЛ или ПАПКА"};
-    const std::string dir = catalogueFolder(named);
-    const std::unique_ptr<store::CatalogueLock> lock = lockCatalogue(named, dir);
-    std::unique_ptr<store::Catalogue> cat = openCatalogue(dir);
-    // Changes a crashed program journalled go in first, as its next start would put them.
-    store::ReplayJournal(*cat);
+    Writing w = openForWriting(named, "strumbook-cli import", err);
+    store::Catalogue* cat = w.cat.get();
     exchange::ImportOptions options;
     options.group = fromUtf8(a.option("--group").value_or(""));
     int total = 0;
@@ -55,8 +52,7 @@ int importCommand(const std::vector<std::string>& args, std::istream&, std::ostr
         abandon(*cat); // half an import is never written
         throw;
     }
-    saveCatalogue(*cat);
-    store::RemoveJournal(dir);
+    saveWritten(w);
 
     out << exchange::ImportCountsText(report) << '\n';
     if (const std::string notes = exchange::ImportNotesText(report); !notes.empty())

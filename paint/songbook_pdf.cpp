@@ -122,7 +122,9 @@ void WriteSongbookPdf(const std::string& path, const std::string& group, const s
                       bool diagrams)
 {
     const QByteArray pdf = SongbookPdf(group, songs, diagrams);
-    store::WriteFileAtomically(path, std::string(pdf.constData(), static_cast<size_t>(pdf.size())));
+    // A link planted at the name is replaced, never written through.
+    store::WriteFileAtomically(path, std::string(pdf.constData(), static_cast<size_t>(pdf.size())),
+                               store::LinkAtName::Replace);
 }
 
 } // namespace paint

@@ -8,27 +8,34 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 TEST(BusyCatalogue, AStartWhileAnImportHoldsTheCatalogueSaysSoInAWarning)
 {
+    const std::string rename = "Каталог сейчас занят: в него пишет команда strumbook-cli group rename (процесс "
+                               + std::to_string(::getpid()) + "). Дождитесь её конца и запустите Strumbook снова.";
     const struct {
         store::Holder holder;
-        const char* message; // empty: the running program is woken instead, without a word
+        const char* command;
+        std::string message; // empty: the running program is woken instead, without a word
     } cases[] = {
-        {store::Holder::Import, "Каталог сейчас занят: в него идёт импорт песен из командной строки "
-                                "(strumbook-cli import). Дождитесь его конца и запустите Strumbook снова."},
-        {store::Holder::Program, ""},
+        {store::Holder::Import, "strumbook-cli import",
+         "Каталог сейчас занят: в него идёт импорт песен из командной строки "
+         "(strumbook-cli import). Дождитесь его конца и запустите Strumbook снова."},
+        {store::Holder::Import, "strumbook-cli group rename", rename},
+        {store::Holder::Program, "", ""},
     };
     for (const auto& c : cases) {
         TempDir catalogue;
         test::RuntimeDir runtime;
-        store::CatalogueLock held(catalogue.dir(), c.holder);
+        store::CatalogueLock held(catalogue.dir(), c.holder, c.command);
         ASSERT_TRUE(held.Held());
         app::Start start(catalogue.dir(), runtime.path());
         EXPECT_FALSE(start.First());
         EXPECT_EQ(start.BusyText(), c.message);
-        if (*c.message == '\0')
+        if (c.message.empty())
             continue;
         ScriptedPrompts prompts;
         EXPECT_EQ(start.TellBusy(0, nullptr, &prompts), 1);

@@ -3,6 +3,7 @@
 #include "common/catalogue_fixture.h"
 #include "common/file_size_limit.h"
 #include "common/temp_dir.h"
+#include "edit/catalogue_edit.h"
 #include "store/catalogue_lock.h"
 #include "store/catalogue_start.h"
 #include "store/journal.h"
@@ -165,7 +166,7 @@ TEST_F(CliFixture, AnImportTakesInWhatACrashedProgramJournalled)
     {
         store::Catalogue program;
         program.AppDir = catalogue.dir();
-        ASSERT_FALSE(store::OpenForStart(program).failure);
+        ASSERT_FALSE(store::OpenForStart(program, edit::ReplayCommand).failure);
         program.ClientDataSet1.Insert();
         program.ClientDataSet1.FieldByName("Groop").SetAsString(cp("ДДТ"));
         program.ClientDataSet1.Post();
@@ -237,7 +238,8 @@ TEST_F(CliFixture, AnImportThatCannotWriteEveryFileChangesNone)
                          + "\". Каталог не изменён.\n");
     EXPECT_EQ(TempDir::read(catalogue.file(store::kGroupsFile)), groups);
     EXPECT_EQ(TempDir::read(catalogue.file(store::kSongsFile)), songsBefore);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(catalogue.dir()), {}), 3);
+    // The three files and the lock file: nothing half-written beside them.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(catalogue.dir()), {}), 4);
 }
 
 TEST_F(CliFixture, AFolderWithoutACatalogueFails)
@@ -435,7 +437,8 @@ TEST_F(CliFixture, TheProgramPastAFileSizeLimitFailsWithTheWritersMessage)
     EXPECT_EQ(said, "strumbook-cli: Не удалось записать файл \"" + catalogue.file(store::kSongsFile)
                         + "\". Каталог не изменён.\n");
     EXPECT_EQ(TempDir::read(catalogue.file(store::kSongsFile)), songs);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(catalogue.dir()), {}), 3);
+    // The three files and the lock file: nothing half-written beside them.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(catalogue.dir()), {}), 4);
 }
 #endif
 
@@ -628,6 +631,128 @@ TEST_F(CliFixture, ADamagedSetFileFailsTheSetCommandsAndStaysAsItWas)
         EXPECT_TRUE(o.err.starts_with("strumbook-cli: ") && o.err.find(file) != std::string::npos) << o.err;
     }
     EXPECT_EQ(TempDir::read(file), "<DATAPACKET>");
+}
+
+} // namespace
+
+namespace {
+
+// What a program killed while it ran leaves: the catalogue's files as they were, and its journal
+// of a new group, a new set with a song and a song's capo.
+void crashedProgram(const TempDir& catalogue, const TempDir& crashed)
+{
+    store::Catalogue program;
+    program.AppDir = catalogue.dir();
+    ASSERT_FALSE(store::OpenForStart(program, edit::ReplayCommand).failure);
+    program.ClientDataSet1.Insert();
+    program.ClientDataSet1.FieldByName("Groop").SetAsString(cp("ДДТ"));
+    program.ClientDataSet1.Post();
+    ASSERT_EQ(program.Sets().Create(cp("Вечер")), "");
+    program.Sets().Add(cp("Вечер"), {cp("КИНО"), cp("ЗВЕЗДА")});
+    store::PlayState capo;
+    capo.capo = 3;
+    program.Play().Set(cp("КИНО"), cp("КУКУШКА"), capo);
+    for (const char* name : {store::kGroupsFile, store::kSongsFile, store::kAlbumsFile})
+        std::filesystem::create_hard_link(catalogue.file(name), crashed.file(name));
+    std::filesystem::copy_file(catalogue.file(store::kJournalFile), crashed.file(store::kJournalFile));
+}
+
+TEST_F(CliFixture, EveryWritingCommandTakesInWhatACrashedProgramJournalledFirst)
+{
+    const std::vector<std::vector<std::string>> commands = {
+        {"group", "rename", "КИНО", "Звери"},
+        {"group", "merge", "ДДТ", "КИНО"},
+        {"group", "delete", "ДДТ"},
+        {"song", "move", "КИНО", "ПАЧКА СИГАРЕТ", "ДДТ"},
+        {"set", "add", "Урок", "--group", "КИНО", "--song", "КУКУШКА"},
+        {"set", "remove", "Вечер", "1"},
+    };
+    for (const std::vector<std::string>& command : commands) {
+        TempDir source, crashed;
+        WriteGroups(source.file(store::kGroupsFile), {"КИНО"});
+        for (const char* name : {store::kSongsFile, store::kAlbumsFile})
+            std::filesystem::copy_file(catalogue.file(name), source.file(name));
+        crashedProgram(source, crashed);
+        std::vector<std::string> args = command;
+        args.insert(args.begin() + 2, crashed.dir());
+        const Outcome o = run(args);
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        ASSERT_EQ(o.code, cli::kSuccess) << o.err;
+        EXPECT_FALSE(std::filesystem::exists(crashed.file(store::kJournalFile)));
+        // The set and the capo the program made are in their files, whatever the command did.
+        EXPECT_NE(TempDir::read(crashed.file(store::kSetListFile)).find("Вечер"), std::string::npos);
+        EXPECT_NE(TempDir::read(crashed.file(store::kPlaySettingsFile)).find("Capo=\"3\""), std::string::npos);
+        const std::vector<std::string> groups = ReadRows(crashed.file(store::kGroupsFile));
+        if (args[1] == "rename")
+            EXPECT_EQ(groups, (std::vector<std::string>{"ЗВЕРИ", "ДДТ"}));
+        else if (args[1] == "merge" || args[1] == "delete")
+            EXPECT_EQ(groups, (std::vector<std::string>{"КИНО"}));
+        else
+            EXPECT_EQ(groups, (std::vector<std::string>{"КИНО", "ДДТ"}));
+    }
+}
+
+TEST_F(CliFixture, ARefusedCommandSaysWhichCommandHoldsTheCatalogue)
+{
+    store::CatalogueLock held(catalogue.dir(), store::Holder::Import, "strumbook-cli group rename");
+    ASSERT_TRUE(held.Held());
+    const Outcome o = run({"set", "add", catalogue.dir(), "Урок", "--group", "КИНО", "--song", "ЗВЕЗДА"});
+    EXPECT_EQ(o.code, cli::kFailure);
+    EXPECT_EQ(o.err, "strumbook-cli: каталог «" + catalogue.dir()
+                         + "» занят: в него пишет команда strumbook-cli group rename (процесс "
+                         + std::to_string(::getpid()) + "); дождитесь её конца и повторите.\n");
+}
+
+// A link planted at the name an export writes is replaced; the file it points to stays as it was.
+TEST_F(CliFixture, ExportsNeverWriteThroughALinkAtTheirName)
+{
+    ASSERT_EQ(run({"set", "add", catalogue.dir(), "Урок", "--group", "КИНО", "--song", "ЗВЕЗДА"}).code, cli::kSuccess);
+    const std::string victim = put("someone-elses.txt", "kept");
+    const std::vector<std::vector<std::string>> exports = {
+        {"export", catalogue.dir(), "--group", "КИНО", "--format", "pdf", "--out"},
+        {"set", "export", catalogue.dir(), "Урок", "--format", "pdf", "--out"},
+        {"set", "export", catalogue.dir(), "Урок", "--format", "txt", "--out"},
+    };
+    for (std::vector<std::string> args : exports) {
+        const std::string out = files.file("out");
+        std::filesystem::remove(out);
+        std::filesystem::create_symlink(victim, out);
+        args.push_back(out);
+        const Outcome o = run(args);
+        EXPECT_EQ(o.code, cli::kSuccess) << o.err;
+        EXPECT_EQ(TempDir::read(victim), "kept") << args[0] << " " << args[3];
+        EXPECT_FALSE(std::filesystem::is_symlink(out)) << args[0] << " " << args[3];
+    }
+}
+
+// Catalogue data that the command line prints, in sets too, never drives the terminal; a group
+// name with a control character is refused, and spaces around a name go.
+TEST_F(CliFixture, SetsPrintNamesEscapedAndGroupNamesAreTrimmedAndCleanOnly)
+{
+    WriteGroups(catalogue.file(store::kGroupsFile), {"КИ\x1BНО"});
+    WriteSongs(catalogue.file(store::kSongsFile), {{"КИ\x1BНО", "ЗВЕ\x07ЗДА", "А", "Рок", "1989", "Am\r\n"}});
+    Outcome o = run({"set", "add", catalogue.dir(), "Урок", "--group", "КИ\x1BНО", "--song", "ЗВЕ\x07ЗДА"});
+    EXPECT_EQ(o.code, cli::kSuccess) << o.err;
+    EXPECT_EQ(o.out, "Создан сборник «Урок».\nВ сборник «Урок» добавлена песня «КИ\\x1BНО - ЗВЕ\\x07ЗДА»: песен в нём 1.\n");
+    o = run({"set", "show", catalogue.dir(), "Урок"});
+    EXPECT_EQ(o.out, "1. КИ\\x1BНО - ЗВЕ\\x07ЗДА\n");
+    o = run({"group", "rename", catalogue.dir(), "КИ\x1BНО", "A\x1B]0;X\x07"});
+    EXPECT_EQ(o.code, cli::kFailure);
+    EXPECT_EQ(o.err, "strumbook-cli: в названии группы есть недопустимые знаки.\n");
+    o = run({"group", "rename", catalogue.dir(), "КИ\x1BНО", "  Кино  "});
+    EXPECT_EQ(o.code, cli::kSuccess) << o.err;
+    EXPECT_EQ(ReadRows(catalogue.file(store::kGroupsFile)), std::vector<std::string>{"КИНО"});
+    o = run({"group", "rename", catalogue.dir(), "КИНО", "   "});
+    EXPECT_EQ(o.err, "strumbook-cli: пустое название группы.\n");
+}
+
+TEST_F(CliFixture, ADamagedSetFileIsToldInRussianBeforeTheReadersWords)
+{
+    const std::string file = catalogue.file("SetList.xml");
+    TempDir::write(file, "<DATAPACKET>");
+    const Outcome o = run({"set", "list", catalogue.dir()});
+    EXPECT_TRUE(o.err.starts_with("strumbook-cli: файл сборников «" + file + "» повреждён и оставлен как есть: "))
+        << o.err;
 }
 
 } // namespace

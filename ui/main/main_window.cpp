@@ -11,7 +11,9 @@
 #include "ui/exchange/exchange_commands.h"
 #include "ui/main/about_window.h"
 
+#include "edit/catalogue_edit.h"
 #include "store/catalogue_start.h"
+#include "store/journal.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -244,6 +246,14 @@ void TForm1::buildWindow()
            QFontMetrics(hintFont).horizontalAdvance(kEmptyCatalogueHint) > EmptyHint->width() - 2)
         hintFont.setPixelSize(hintFont.pixelSize() - 1);
     EmptyHint->setFont(hintFont);
+    // Not a panel: shown past them only while changes are not safe from a crash.
+    durabilityMark_ = new QLabel(QStringLiteral("Изменения не защищены от сбоя"), StatusBar1);
+    durabilityMark_->setObjectName(QStringLiteral("DurabilityMark"));
+    durabilityMark_->setGeometry(215, 0, 570 - 215 - 4, 19);
+    durabilityMark_->setStyleSheet(QStringLiteral("color: #a00000;"));
+    // Opaque and above the first-start hint, which it covers while shown.
+    durabilityMark_->setAutoFillBackground(true);
+    durabilityMark_->hide();
 
     adjustSize();
     setFixedSize(sizeHint());
@@ -251,7 +261,7 @@ void TForm1::buildWindow()
 
 void TForm1::FormCreate()
 {
-    applyStart(store::OpenForStart(*catalogue_));
+    applyStart(store::OpenForStart(*catalogue_, edit::ReplayCommand));
 }
 
 void TForm1::FormDestroy()

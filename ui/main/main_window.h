@@ -232,6 +232,11 @@ private:
 
     // The window half of the start: the count, the group list, and the message of a failure.
     void applyStart(const store::StartResult& result);
+    // Says whether changes are safe from a crash: a box the first time they are not, and a mark
+    // beside the status bar's panels until they are again.
+    void showDurability();
+    QLabel* durabilityMark_ = nullptr;
+    bool durabilityWarned_ = false;
     void finishLoading();
     void waitForLoading();
 
