@@ -14,6 +14,9 @@
 
 #include <algorithm>
 
+// Resources of a static library are registered by hand, once.
+static void registerWebResources() { Q_INIT_RESOURCE(web); }
+
 namespace stage {
 
 namespace {
@@ -58,17 +61,16 @@ protected:
             delete socket;
             return;
         }
-        if (open_ >= kMaxConnections) {
+        sockets_.removeAll(nullptr);
+        if (sockets_.size() >= kMaxConnections) {
             socket->abort();
             socket->deleteLater();
             return;
         }
-        ++open_;
-        connect(socket, &QObject::destroyed, this, [this] { --open_; });
-        sockets_.removeAll(nullptr);
         sockets_ << socket;
         socket->setReadBufferSize(kReadLimit);
         auto* idle = new QTimer(socket);
+        idle->setObjectName(QStringLiteral("idle"));
         idle->setSingleShot(true);
         idle->setInterval(kIdleMs);
         connect(idle, &QTimer::timeout, socket, &QTcpSocket::abort);
@@ -87,8 +89,16 @@ public:
         sockets_.clear();
     }
 
+    // The connection has become a device's WebSocket, which keeps itself alive with its pings: it is
+    // no longer closed for silence.
+    void becameSocket(const QHostAddress& peer, quint16 port)
+    {
+        for (const QPointer<QTcpSocket>& s : std::as_const(sockets_))
+            if (s && s->peerPort() == port && s->peerAddress() == peer)
+                delete s->findChild<QTimer*>(QStringLiteral("idle"));
+    }
+
 private:
-    int open_ = 0;
     QList<QPointer<QTcpSocket>> sockets_;
 };
 
@@ -101,6 +111,10 @@ public:
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override
     {
+        // Qt 6.4 shows a WebSocket's handshake here too before it hands the connection to the
+        // WebSocket server: nothing may be written on it. The device's token is checked there.
+        if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
+            return true;
         const Response r = server_.pages_.Answer(methodName(request.method()).toStdString(), targetOf(request.url()));
         if (r.delay) {
             answerLater(socket, r);
@@ -179,6 +193,8 @@ std::vector<Asset> ApplicationAssets()
         {"app.js", "text/javascript; charset=utf-8"},
         {"icon.svg", "image/svg+xml"},
     };
+    static const bool registered = (registerWebResources(), true);
+    (void)registered;
     std::vector<Asset> out;
     for (const File& f : files) {
         QFile file(QStringLiteral(":/stage/web/") + QLatin1String(f.name));
@@ -250,6 +266,7 @@ void Server::dropDevices()
 {
     std::vector<QWebSocket*> devices;
     devices.swap(devices_);
+    widths_.clear();
     for (QWebSocket* d : devices) {
         d->disconnect(this);
         d->abort();
@@ -266,6 +283,8 @@ void Server::acceptSockets()
         if (!ws)
             break;
         ws->setParent(this);
+        for (QTcpServer* l : std::as_const(listeners_))
+            static_cast<Listener*>(l)->becameSocket(ws->peerAddress(), ws->peerPort());
         const bool allowed = pages_.IsSocketTarget(targetOf(ws->requestUrl()));
         if (!allowed || Devices() >= kMaxDevices) {
             if (allowed)
@@ -278,15 +297,25 @@ void Server::acceptSockets()
         ws->setMaxAllowedIncomingFrameSize(1024);
         ws->setMaxAllowedIncomingMessageSize(1024);
         devices_.push_back(ws);
-        connect(ws, &QWebSocket::textMessageReceived, ws, [ws](const QString& text) {
-            if (text == QLatin1String("ping"))
+        connect(ws, &QWebSocket::textMessageReceived, this, [this, ws](const QString& text) {
+            if (text == QLatin1String("ping")) {
                 ws->sendTextMessage(QStringLiteral("pong"));
+                return;
+            }
+            if (const auto width = ViewWidth(text.toStdString())) {
+                const bool changed = widths_[ws] != *width;
+                widths_[ws] = *width;
+                // A device that just told its width gets the leader's song laid out for it.
+                if (changed && leader_ && leader_ == sentLeader_)
+                    ws->sendTextMessage(QString::fromStdString(messageFor(*width, true)));
+            }
         });
         connect(ws, &QWebSocket::disconnected, this, [this, ws] {
             const auto it = std::find(devices_.begin(), devices_.end(), ws);
             if (it == devices_.end())
                 return;
             devices_.erase(it);
+            widths_.erase(ws);
             ws->deleteLater();
             emit DevicesChanged(Devices());
         });
@@ -310,14 +339,40 @@ void Server::SetLeader(const std::optional<Leader>& leader)
 
 void Server::sendLeader()
 {
-    const std::string message = LeaderMessage(leader_ ? &*leader_ : nullptr);
     lastSent_ = QDateTime::currentMSecsSinceEpoch();
-    if (message == sentMessage_)
+    if (leader_ == sentLeader_)
         return;
-    sentMessage_ = message;
-    const QString text = QString::fromStdString(message);
-    for (QWebSocket* d : devices_)
-        d->sendTextMessage(text);
+    // A move of the place alone goes without the song; a new song or key brings it along.
+    const bool placeOnly = leader_ && sentLeader_ && leader_->group == sentLeader_->group
+                           && leader_->title == sentLeader_->title && leader_->shift == sentLeader_->shift
+                           && leader_->capo == sentLeader_->capo;
+    sentLeader_ = leader_;
+    views_.clear();
+    QString common;
+    for (QWebSocket* d : devices_) {
+        const auto w = widths_.find(d);
+        const int width = w == widths_.end() ? 0 : w->second;
+        if (width > 0 && !placeOnly) {
+            d->sendTextMessage(QString::fromStdString(messageFor(width, true)));
+            continue;
+        }
+        if (common.isEmpty())
+            common = QString::fromStdString(messageFor(0, false));
+        d->sendTextMessage(common);
+    }
+}
+
+std::string Server::messageFor(int width, bool withView)
+{
+    const Leader* leader = leader_ ? &*leader_ : nullptr;
+    if (!withView || !leader || width <= 0)
+        return LeaderMessage(leader);
+    auto it = views_.find(width);
+    if (it == views_.end()) {
+        Response r = pages_.LeaderSong(*leader, width);
+        it = views_.emplace(width, r.status == 200 ? std::move(r.body) : std::string()).first;
+    }
+    return LeaderMessage(leader, it->second.empty() ? nullptr : &it->second);
 }
 
 } // namespace stage

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,6 +70,9 @@ private:
     void acceptSockets();
     void sendLeader();
     void dropDevices();
+    // The leader message for a device: with the song laid out for its width when the song or key
+    // changed since it last heard (`withView`), so it needs no request of its own.
+    std::string messageFor(int width, bool withView);
 
     Pages pages_;
     std::unique_ptr<HttpFront> http_;
@@ -76,8 +80,10 @@ private:
     QList<QHostAddress> addresses_;
     quint16 port_ = 0;
     std::vector<QWebSocket*> devices_;
+    std::map<QWebSocket*, int> widths_; // what each device told of its width
     std::optional<Leader> leader_;
-    std::string sentMessage_;
+    std::optional<Leader> sentLeader_;
+    std::map<int, std::string> views_; // the leader's song by width, for the leader as last sent
     QTimer leaderTimer_;
     qint64 lastSent_ = -1'000'000;
 };

@@ -1,6 +1,6 @@
 // 50 devices following the leader over loopback: the server (stage_driver, a process of its own as a
-// desktop is) gets 100 leader changes, and each device's delay from the change to its message is
-// measured. Prints p50 and p99 and ends with code 1 when p99 reaches 200 ms or a message is lost.
+// desktop is) gets 100 leader changes, and each device's delay from the change to its message, with
+// the song laid out for its width (four widths among them), is measured. Prints p50 and p99 and ends with code 1 when p99 reaches 200 ms or a message is lost.
 //
 //   stage_leader_load STAGE_DRIVER [--devices N] [--changes N]
 
@@ -42,6 +42,19 @@ int main(int argc, char** argv)
         c.OpenGroups();
         c.OpenAlbums();
         c.OpenSongs();
+        c.ClientDataSet1.Insert();
+        c.ClientDataSet1.FieldByName("Groop").SetAsString("G");
+        c.ClientDataSet1.Post();
+        std::string text;
+        for (int i = 0; i < 20; ++i)
+            text += "Am      C        Dm     E7\r\nla la la la la la la la la la la la la la la la\r\n";
+        for (int i = 0; i < changes; ++i) {
+            c.ClientDataSet2.Insert();
+            c.ClientDataSet2.FieldByName("Groop").SetAsString("G");
+            c.ClientDataSet2.FieldByName("Soong").SetAsString("T" + std::to_string(i));
+            c.ClientDataSet2.FieldByName("Text").SetAsString(text);
+            c.ClientDataSet2.Post();
+        }
         c.CloseTables();
     }
     const QString token = QStringLiteral("0123456789abcdef0123456789abcdef");
@@ -62,11 +75,17 @@ int main(int argc, char** argv)
     int connected = 0;
     for (int d = 0; d < devices; ++d) {
         auto ws = std::make_unique<QWebSocket>();
-        QObject::connect(ws.get(), &QWebSocket::connected, [&] { ++connected; });
+        // Each tells its width, as a page does: phones of a few sizes.
+        QObject::connect(ws.get(), &QWebSocket::connected, [&, d] {
+            ++connected;
+            sockets[static_cast<size_t>(d)]->sendTextMessage(QStringLiteral(R"({"type":"view","width":%1})").arg(30 + d % 4));
+        });
         QObject::connect(ws.get(), &QWebSocket::textMessageReceived, [&, d](const QString& m) {
             const double now = clock.nsecsElapsed() / 1e6;
             // The change's number rides in the title.
             const int at = m.indexOf(QStringLiteral("\"title\":\"T"));
+            if (!m.contains(QStringLiteral("\"view\":{")))
+                return; // every device must get the song laid out for it
             if (at < 0)
                 return;
             const int c = m.mid(at + 10, m.indexOf('"', at + 10) - at - 10).toInt();
@@ -87,7 +106,7 @@ int main(int argc, char** argv)
     for (int c = 0; c < changes; ++c) {
         const double sent = clock.nsecsElapsed() / 1e6;
         server.write(QStringLiteral("leader\tG\tT%1\t0\t0\t%2\n").arg(c).arg(c / double(changes)).toUtf8());
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             for (const auto& h : heard)
                 if (h[static_cast<size_t>(c)] < 0)
                     return false;

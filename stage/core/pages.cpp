@@ -144,7 +144,7 @@ const Headers& CommonHeaders()
     return headers;
 }
 
-std::string LeaderMessage(const Leader* leader)
+std::string LeaderMessage(const Leader* leader, const std::string* view)
 {
     Json j;
     j.BeginObject().Key("type").String("leader");
@@ -155,8 +155,31 @@ std::string LeaderMessage(const Leader* leader)
         j.Key("shift").Number(leader->shift).Key("capo").Number(leader->capo);
         j.Key("scroll").Fraction(std::clamp(leader->scroll, 0.0, 1.0));
     }
-    j.EndObject();
-    return j.Take();
+    std::string out = j.Take();
+    if (view && leader && !leader->title.empty())
+        out += ",\"view\":" + *view;
+    out += '}';
+    return out;
+}
+
+std::optional<int> ViewWidth(std::string_view m)
+{
+    // The one message a device sends besides "ping", written by our own page: no general parser.
+    constexpr std::string_view head = R"({"type":"view","width":)";
+    if (m.size() < head.size() + 2 || m.substr(0, head.size()) != head || m.back() != '}')
+        return std::nullopt;
+    const std::string_view digits = m.substr(head.size(), m.size() - head.size() - 1);
+    int w = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), w);
+    if (ec != std::errc{} || end != digits.data() + digits.size() || w < kMinWidth || w > kMaxWidth)
+        return std::nullopt;
+    return w;
+}
+
+Response Pages::LeaderSong(const Leader& leader, int width)
+{
+    return Song(song::Cp1251ToUtf8(leader.group), song::Cp1251ToUtf8(leader.title), width,
+                std::clamp(leader.shift, -24, 24), std::clamp(leader.capo, 0, song::kMaxCapo));
 }
 
 Pages::Pages(store::Catalogue& catalogue, std::vector<Asset> assets, std::string token)

@@ -16,6 +16,7 @@
 
 #include "store/catalogue.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -64,8 +65,13 @@ struct Leader {
 };
 
 // The WebSocket message telling followers where the leader is: {"type":"leader",...}; with no
-// leader, {"type":"leader","song":null}.
-std::string LeaderMessage(const Leader* leader);
+// leader, {"type":"leader","song":null}. `view`, when given, is the song's api/song answer for the
+// device's width, carried along so that the device shows it without asking.
+std::string LeaderMessage(const Leader* leader, const std::string* view = nullptr);
+
+// The width a device tells over its WebSocket: {"type":"view","width":W}; nothing for any other
+// message or a width out of [kMinWidth, kMaxWidth].
+std::optional<int> ViewWidth(std::string_view message);
 
 class Pages {
 public:
@@ -83,6 +89,8 @@ public:
     std::string Groups();
     Response Songs(const std::string& group);
     Response Song(const std::string& group, const std::string& title, int width, int shift, int capo);
+    // The leader's song for a width (group and title in 1251), as api/song answers it.
+    Response LeaderSong(const Leader& leader, int width);
     std::string Search(const std::string& query);
     std::string Sets();
     Response Set(const std::string& name);

@@ -139,12 +139,16 @@
   function own(s) { return store.get(songKey(s), { shift: 0, capo: null }); }
   function setOwn(s, o) { store.set(songKey(s), o); }
 
-  // How many characters of the song's font fit the view's width.
+  // How many characters of the song's font fit the view's width: measured when the screen or the
+  // font changes, not at every song, as measuring lays the page out.
+  let width = 0;
   function widthInChars() {
+    if (!width) width = measureWidth();
+    return width;
+  }
+  function measureWidth() {
     const probe = el('span', null, 'M'.repeat(100));
     probe.id = 'measure';
-    const song = $('song') || view;
-    probe.style.font = getComputedStyle(song).font;
     document.body.append(probe);
     const w = probe.getBoundingClientRect().width / 100;
     probe.remove();
@@ -161,31 +165,39 @@
     return { shift: baseShift + o.shift, capo, own: o };
   }
 
-  async function showSong(group, title, keepScroll) {
-    const s = { group, title };
+  // The song's box, new when another song comes.
+  function songBox(group, title) {
     const changed = !state.song || state.song.group !== group || state.song.title !== title;
-    state.song = s;
+    state.song = { group, title };
     heading(title);
-    $('tools').hidden = !$('toolsButton').classList.contains('open');
     let box = $('song');
     if (!box || changed) {
       box = el('div');
       box.id = 'song';
       view.replaceChildren(box);
     }
-    box.style.setProperty('--font', state.fontSize + 'px');
-    view.style.setProperty('--font', state.fontSize + 'px');
-    const place = keepScroll ? view.scrollTop / Math.max(1, view.scrollHeight - view.clientHeight) : 0;
-    const sh = shown(s);
-    const request = ++state.request;
-    const data = await api('song', { group, title, width: widthInChars(), shift: sh.shift, capo: sh.capo });
-    if (request !== state.request) return;
+    return { box, changed };
+  }
+
+  function present(box, data, place, changed) {
     state.data = data;
     renderSong(box, data);
     updateTools();
-    if (keepScroll) view.scrollTop = place * (view.scrollHeight - view.clientHeight);
+    if (place !== null) view.scrollTop = place * (view.scrollHeight - view.clientHeight);
     else if (changed) view.scrollTop = 0;
     followScroll();
+  }
+
+  async function showSong(group, title, keepScroll) {
+    const place = keepScroll ? view.scrollTop / Math.max(1, view.scrollHeight - view.clientHeight) : null;
+    const { box, changed } = songBox(group, title);
+    const sh = shown(state.song);
+    const request = ++state.request;
+    const asked = performance.timeOrigin + performance.now();
+    const data = await api('song', { group, title, width: widthInChars(), shift: sh.shift, capo: sh.capo });
+    if (request !== state.request) return;
+    state.answered = [asked, performance.timeOrigin + performance.now()];
+    present(box, data, place, changed);
   }
 
   function renderSong(box, data) {
@@ -289,17 +301,31 @@
   }
 
   function onLeader(m) {
+    state.heard = performance.timeOrigin + performance.now();
     const before = state.leader;
     state.leader = m.song ? m : null;
     updateTools();
     if (!state.follow || !m.song) return;
-    const sameSong = state.song && state.song.group === m.song.group && state.song.title === m.song.title &&
-      location.hash.startsWith('#/song/');
+    const onSong = location.hash.startsWith('#/song/');
+    const sameSong = onSong && state.song && state.song.group === m.song.group && state.song.title === m.song.title;
     const sameKey = before && before.song && sameSong && before.shift === m.shift && before.capo === m.capo;
-    if (sameKey) { followScroll(); return; }
+    if (sameKey && !m.view) { followScroll(); return; }
     const href = songHref(m.song.group, m.song.title);
-    if (location.hash !== href) { history.pushState(null, '', href); }
+    if (location.hash !== href) history.pushState(null, '', href);
+    const o = own(m.song);
+    // The song came laid out for this width: shown at once unless this phone plays it its own way.
+    if (m.view && m.view.width === widthInChars() && o.shift === 0 && o.capo === null) {
+      ++state.request;
+      const { box, changed } = songBox(m.song.group, m.song.title);
+      present(box, m.view, null, changed);
+      return;
+    }
     showSong(m.song.group, m.song.title, false).catch(showError);
+  }
+
+  // Tells the program this screen's width, so the leader's songs come laid out for it.
+  function sendView() {
+    if (socket && socket.readyState === WebSocket.OPEN) socket.send(JSON.stringify({ type: 'view', width: widthInChars() }));
   }
 
   // A hand on the page stops following until "Следовать за ведущим" is ticked again.
@@ -317,7 +343,7 @@
   function connect() {
     const ws = new WebSocket((location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + base + 'ws');
     socket = ws;
-    ws.onopen = () => { retry = 500; lastHeard = Date.now(); $('link').classList.add('on'); };
+    ws.onopen = () => { retry = 500; lastHeard = Date.now(); $('link').classList.add('on'); sendView(); };
     ws.onmessage = (ev) => {
       lastHeard = Date.now();
       if (ev.data === 'pong') return;
@@ -391,6 +417,8 @@
   for (const b of document.querySelectorAll('#tabs [data-go]')) b.onclick = () => { location.hash = b.dataset.go; };
 
   function refreshSong() {
+    width = 0;
+    sendView();
     if (state.song && location.hash.startsWith('#/song/')) showSong(state.song.group, state.song.title, true).catch(showError);
   }
   let resizeTimer = 0;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 namespace {
@@ -123,10 +124,9 @@ TEST(StageJson, EscapesMarkupQuotesAndControls)
 TEST_F(PagesTest, AStrangerGetsTheSameNotFoundAfterADelay)
 {
     const std::string wrong = "0123456789abcdef0123456789abcdee";
-    for (const std::string& target :
-         {std::string("/"), "/index.html", "/" + wrong + "/", "/" + wrong + "/api/groups", "/api/groups",
+    for (const std::string& target : std::vector<std::string>{"/", "/index.html", "/" + wrong + "/", "/" + wrong + "/api/groups", "/api/groups",
           "/" + kToken.substr(1) + "/", "/" + kToken + "x/api/groups", "/" + kToken + "/../" + kToken + "/",
-          "/" + kToken + "/%zz", std::string("/favicon.ico")}) {
+          "/" + kToken + "/%zz", "/favicon.ico"}) {
         const stage::Response r = get(target);
         EXPECT_EQ(r.status, 404) << target;
         EXPECT_EQ(r.body, stage::kNotFoundText) << target;
@@ -259,6 +259,35 @@ TEST(StageLeader, MessageNamesSongAndPlace)
     EXPECT_EQ(stage::LeaderMessage(nullptr), R"({"type":"leader","song":null})");
     l.scroll = 7;
     EXPECT_NE(stage::LeaderMessage(&l).find(R"("scroll":1.0000)"), std::string::npos);
+    const std::string view = R"({"title":"x"})";
+    EXPECT_EQ(stage::LeaderMessage(&l, &view),
+              R"({"type":"leader","song":{"group":"ВЕТЕР","title":"ДОРОГА"},"shift":-2,"capo":3,"scroll":1.0000,)"
+              R"("view":{"title":"x"}})");
+    EXPECT_EQ(stage::LeaderMessage(nullptr, &view), R"({"type":"leader","song":null})");
+}
+
+TEST(StageLeader, ReadsADevicesWidthOnly)
+{
+    struct Case {
+        std::string message;
+        std::optional<int> width;
+    };
+    const Case cases[] = {
+        {R"({"type":"view","width":34})", 34},
+        {R"({"type":"view","width":8})", 8},
+        {R"({"type":"view","width":240})", 240},
+        {R"({"type":"view","width":7})", std::nullopt},
+        {R"({"type":"view","width":241})", std::nullopt},
+        {R"({"type":"view","width":-3})", std::nullopt},
+        {R"({"type":"view","width":3x})", std::nullopt},
+        {R"({"type":"view","width":})", std::nullopt},
+        {R"({"type":"view","width":34)", std::nullopt},
+        {R"({"type":"leader","width":34})", std::nullopt},
+        {"ping", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(stage::ViewWidth(c.message), c.width) << c.message;
 }
 
 } // namespace

@@ -47,10 +47,18 @@ protected:
         clock.start();
         s.write(request);
         QByteArray answer;
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             answer += s.readAll();
-            return s.state() == QAbstractSocket::UnconnectedState || answer.contains("\r\n\r\n") && answer.endsWith("}")
-                   || (answer.contains("</html>"));
+            const qsizetype head = answer.indexOf("\r\n\r\n");
+            if (head >= 0) {
+                const qsizetype at = answer.indexOf("Content-Length: ");
+                if (at >= 0 && at < head) {
+                    const qsizetype length = answer.mid(at + 16, answer.indexOf("\r\n", at) - at - 16).toLongLong();
+                    if (answer.size() - head - 4 >= length)
+                        return true;
+                }
+            }
+            return s.state() == QAbstractSocket::UnconnectedState;
         }, ms);
         answer += s.readAll();
         if (elapsed)
@@ -150,13 +158,20 @@ TEST_F(ServerTest, AtMost64Devices)
         devices.push_back(std::make_unique<QWebSocket>());
         devices.back()->open(socketUrl(kToken));
     }
-    QTest::qWaitFor([&] {
-        int settled = 0;
+    const auto connected = [&] {
+        int n = 0;
         for (auto& d : devices)
-            settled += d->state() == QAbstractSocket::ConnectedState || d->state() == QAbstractSocket::UnconnectedState;
-        return settled == static_cast<int>(devices.size()) && server->Devices() == stage::kMaxDevices;
-    }, 5000);
-    QTest::qWait(200);
+            n += d->state() == QAbstractSocket::ConnectedState;
+        return n;
+    };
+    const auto refused = [&] {
+        int n = 0;
+        for (auto& d : devices)
+            n += d->state() == QAbstractSocket::UnconnectedState;
+        return n;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return connected() == stage::kMaxDevices && refused() == 2; }, 5000))
+        << connected() << " connected, " << refused() << " refused";
     EXPECT_EQ(server->Devices(), stage::kMaxDevices);
     server->Stop();
     EXPECT_EQ(server->Devices(), 0);
