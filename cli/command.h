@@ -41,6 +41,8 @@ Command initCommand;
 Command groupCommand;
 Command songCommand;
 Command setCommand;
+Command showCommand;
+Command chordCommand;
 
 inline constexpr const char* kProgram = "strumbook-cli";
 
