@@ -26,6 +26,7 @@ constexpr NamedCommand kCommands[] = {
     {"set", setCommand},
     {"show", showCommand},
     {"chord", chordCommand},
+    {"serve", serveCommand},
 };
 
 } // namespace
@@ -50,6 +51,7 @@ std::string UsageText()
            "  strumbook-cli set export [КАТАЛОГ] СБОРНИК --format txt|chordpro|pdf --out ПУТЬ [--diagrams yes|no]\n"
            "  strumbook-cli show [КАТАЛОГ] --group ГРУППА --song НАЗВАНИЕ [--width N] [--shift N] [--capo N|auto]\n"
            "  strumbook-cli chord АККОРД...\n"
+           "  strumbook-cli serve [КАТАЛОГ] [--port N] [--bind АДРЕС]\n"
            "  strumbook-cli --help\n"
            "\n"
            "КАТАЛОГ — папка с файлами каталога Groop.xml, Soong.xml и AlboomList.xml. Без него команда\n"
@@ -90,6 +92,10 @@ std::string UsageText()
            "chord      печатает аппликатуру каждого аккорда от шестой струны (x — струна не звучит), с ладом,\n"
            "           с которого она начинается, если не с первого; для аккорда, которого нет в библиотеке, —\n"
            "           «нет аппликатуры», и код выхода 1.\n"
+           "serve      открывает песни каталога для телефонов и планшетов локальной сети, только для чтения:\n"
+           "           печатает адрес (http://АДРЕС:N/ключ/) и его QR-код; без --bind — на всех адресах\n"
+           "           локальных сетей этого компьютера, без --port — порт 8765 (0 — любой свободный).\n"
+           "           Ctrl+C останавливает сервер.\n"
            "\n"
            "Коды выхода: 0 — успех, 1 — ошибка (причина в стандартном потоке ошибок), 2 — неверный вызов.\n";
 }

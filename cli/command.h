@@ -43,6 +43,7 @@ Command songCommand;
 Command setCommand;
 Command showCommand;
 Command chordCommand;
+Command serveCommand;
 
 inline constexpr const char* kProgram = "strumbook-cli";
 

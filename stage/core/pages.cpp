@@ -5,6 +5,7 @@
 #include "search/search.h"
 #include "song/analysed.h"
 #include "song/capo.h"
+#include "song/played.h"
 #include "song/codepage.h"
 #include "song/record.h"
 #include "song/transpose.h"
@@ -12,10 +13,7 @@
 #include "stage/core/request.h"
 #include "stage/core/token.h"
 
-#if __has_include("song/wrap.h")
 #include "song/wrap.h"
-#define STAGE_HAS_WRAP 1
-#endif
 
 #include <algorithm>
 #include <charconv>
@@ -101,34 +99,6 @@ const char* kindName(song::LineKind kind)
     return "lyrics";
 }
 
-#ifndef STAGE_HAS_WRAP
-// Until the core's wrap is in: every line whole.
-struct LaidLine {
-    song::LineKind kind;
-    std::string text;
-    size_t source = 0;
-    bool continuation = false;
-    struct ChordAt {
-        size_t column;
-        size_t length;
-    };
-    std::vector<ChordAt> chords;
-};
-std::vector<LaidLine> layout(const song::AnalysedSong& s, size_t)
-{
-    std::vector<LaidLine> out;
-    for (size_t i = 0; i < s.lines.size(); ++i) {
-        const song::SongLine& l = s.lines[i];
-        LaidLine laid{l.kind, std::string(l.body), i, false, {}};
-        for (const chords::Word& w : l.words)
-            laid.chords.push_back({w.begin, w.end - w.begin});
-        out.push_back(std::move(laid));
-    }
-    return out;
-}
-#else
-std::vector<song::LaidLine> layout(const song::AnalysedSong& s, size_t width) { return song::Layout(s, width); }
-#endif
 
 } // namespace
 
@@ -345,19 +315,19 @@ Response Pages::Song(const std::string& groupUtf8, const std::string& titleUtf8,
         return jsonError(404, "Нет песни " + quoted(titleUtf8) + " в группе " + quoted(groupUtf8) + ".");
     const std::string& text = field(*found, col.text);
 
-    const std::string shapes = song::ShapesText(text, shift, capo);
-    const song::AnalysedSong analysed = song::Analyse(shapes);
-    const chords::Notation notation = song::TonalityOf(analysed).notation;
+    // The song as the playing view has it: moved, read in the capo's shapes, then laid out.
+    const song::HeldSong held(text);
+    const song::PlayedSong played = song::Played(held.Analysed(), shift, capo);
 
     Json j;
     j.BeginObject();
     j.Key("group").String1251(group).Key("title").String1251(title);
     j.Key("album").String1251(field(*found, col.album)).Key("year").String1251(field(*found, col.year));
     j.Key("width").Number(width).Key("shift").Number(shift).Key("capo").Number(capo);
-    j.Key("key").String1251(song::KeyOf(capo == 0 ? shapes : song::ShapesText(text, shift, 0)));
-    j.Key("shapesKey").String1251(capo == 0 ? std::string() : song::KeyOf(shapes));
+    j.Key("key").String1251(played.soundingKey);
+    j.Key("shapesKey").String1251(capo == 0 ? std::string() : played.shapesKey);
     j.Key("lines").BeginArray();
-    for (const auto& l : layout(analysed, static_cast<size_t>(width))) {
+    for (const auto& l : song::Layout(played.shapes.Analysed(), static_cast<size_t>(width))) {
         j.BeginObject().Key("kind").String(kindName(l.kind)).Key("text").String1251(l.text);
         j.Key("source").Number(static_cast<long long>(l.source));
         if (l.continuation)
@@ -372,9 +342,9 @@ Response Pages::Song(const std::string& groupUtf8, const std::string& titleUtf8,
     }
     j.EndArray();
     j.Key("diagrams").BeginArray();
-    for (const std::string& name : song::DistinctChords(analysed)) {
+    for (const std::string& name : played.chords) {
         j.BeginObject().Key("name").String1251(name);
-        if (const auto shape = chords::ShapeOf(name, notation)) {
+        if (const auto shape = chords::ShapeOf(name, played.notation)) {
             j.Key("frets").BeginArray();
             for (int f : shape->frets)
                 j.Number(f);
