@@ -301,7 +301,7 @@ const shownAt = (title) => {
   return document.getElementById('heading').textContent === title && l.length >= 3 ? performance.timeOrigin + performance.now() : false;
 };
 
-test('a following phone goes to the leader\'s song and place within 200 ms and survives a restart', async () => {
+test('a following phone goes with the desktop\'s playing view to the next song and place within 200 ms and survives a restart', async () => {
   const page = await phone();
   await page.goto(home);
   await page.waitForSelector('#view ul.list a');
@@ -310,29 +310,26 @@ test('a following phone goes to the leader\'s song and place within 200 ms and s
   const delays = [];
   const heard = [];
 
-  for (const [title, n] of [['ДОЛГАЯ ДОРОГА', 0], ['ЗВЕЗДА', 1], ['БЕРЕГ', 2]]) {
+  // The desktop's playing view opens БЕРЕГ, goes to the next song twice (Ctrl+PgDn), then moves a
+  // screen on (PgDn).
+  for (const [command, title] of [['play\tВЕТЕР\tБЕРЕГ', 'БЕРЕГ'], ['next', 'ДОЛГАЯ ДОРОГА'], ['next', 'ЗВЕЗДА']]) {
     const t0 = Date.now();
-    driver.leader('ВЕТЕР', title, n, 0, 0);
-    const t1 = await waitInPage(page, shownAt, title);
-    delays.push(t1 - t0);
+    driver.send(command);
+    delays.push(await waitInPage(page, shownAt, title) - t0);
     heard.push(await page.evaluate(() => window.strumbook.heard) - t0);
   }
-  // Scrolling on the desktop moves the page.
   {
     const t0 = Date.now();
-    driver.leader('ВЕТЕР', 'ЗВЕЗДА', 0, 0, 0);
-    delays.push(await waitInPage(page, shownAt, 'ЗВЕЗДА') - t0);
-    const t1 = Date.now();
-    driver.leader('ВЕТЕР', 'ЗВЕЗДА', 0, 0, 0.5);
-    const t2 = await page.waitForFunction(() => {
+    driver.send('pagedown');
+    const t1 = await page.waitForFunction(() => {
+      const l = window.strumbook.leader;
       const v = document.getElementById('view');
-      const want = 0.5 * (v.scrollHeight - v.clientHeight);
-      return want > 50 && Math.abs(v.scrollTop - want) <= 2 ? performance.timeOrigin + performance.now() : false;
+      if (!l || !(l.scroll > 0.05)) return false;
+      const want = l.scroll * (v.scrollHeight - v.clientHeight);
+      return Math.abs(v.scrollTop - want) <= 2 ? performance.timeOrigin + performance.now() : false;
     }, { polling: 'raf', timeout: 3000 }).then((h) => h.jsonValue());
-    delays.push(t2 - t1);
+    delays.push(t1 - t0);
   }
-  console.log('follow delays (ms):', delays.map((d) => Math.round(d)).join(', '), '; message heard after:', heard.map((d) => Math.round(d)).join(', '));
-
   // Half of the follows within 200 ms, none past a second: on a machine busy with other work the
   // browser's own turns stretch, and the median is what the limit speaks of.
   const sorted = [...delays].sort((x, y) => x - y);

@@ -1,19 +1,30 @@
 // The phone pages' server over a catalogue folder, driven line by line from its standard input,
-// for the browser tests: it stands in for the desktop's playing view as the leader.
+// for the browser tests: the desktop's own main window and playing view (offscreen) lead, or the
+// leader's place is given outright.
 //
 //   stage_driver DIR --port N --token T
 // prints "ready <port>" once listening on 127.0.0.1, then reads:
-//   leader<TAB>GROUP<TAB>TITLE<TAB>SHIFT<TAB>CAPO<TAB>SCROLL     the leader's place (UTF-8 names)
-//   noleader                                                     no song led
-//   devices                                                      prints "devices <n>"
+//   play<TAB>GROUP<TAB>TITLE        the main window enters the group and plays the song (F5)
+//   next                            the playing view's next song (Ctrl+PgDn)
+//   pagedown                        the playing view moves a screen on (PgDn)
+//   leader<TAB>GROUP<TAB>TITLE<TAB>SHIFT<TAB>CAPO<TAB>SCROLL     the leader's place outright
+//   noleader                        no song led
+//   devices                         prints "devices <n>"
 // and ends at the end of its input.
 
 #include "song/codepage.h"
 #include "stage/server.h"
-#include "store/catalogue.h"
+#include "ui/common/cp1251.h"
+#include "ui/common/list_box.h"
+#include "ui/common/prompts.h"
+#include "ui/main/main_window.h"
+#include "ui/play/play_window.h"
 
-#include <QCoreApplication>
+#include <QAction>
+#include <QApplication>
 #include <QSocketNotifier>
+
+#include <memory>
 
 #include <iostream>
 #include <string>
@@ -21,7 +32,9 @@
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     if (argc < 2) {
         std::cerr << "usage: stage_driver DIR [--port N] [--token T]\n";
         return 2;
@@ -37,16 +50,12 @@ int main(int argc, char** argv)
         else if (std::string(argv[i]) == "--token")
             token = argv[i + 1];
     }
-    store::Catalogue cat;
-    cat.AppDir = dir;
-    cat.OpenGroups();
-    cat.OpenAlbums();
-    cat.OpenSongs();
-    // Read-only: the files are never written back.
-    for (store::TClientDataSet* t : {&cat.ClientDataSet1, &cat.ClientDataSet2, &cat.ClientDataSet3})
-        t->SetFileName("");
+    // The program's main window over the catalogue (never shown), its tables what the pages read.
+    ui::QtPrompts prompts;
+    ui::TForm1 form1(prompts, dir);
+    std::unique_ptr<ui::TPlayForm> view;
 
-    stage::Server server(cat, stage::ApplicationAssets());
+    stage::Server server(form1, stage::ApplicationAssets());
     const QString why = server.Start({QHostAddress(QHostAddress::LocalHost)}, port, token);
     if (!why.isEmpty()) {
         std::cerr << why.toStdString() << "\n";
@@ -76,7 +85,28 @@ int main(int argc, char** argv)
                     break;
                 at = tab + 1;
             }
-            if (f[0] == "leader" && f.size() == 6)
+            if (f[0] == "play" && f.size() == 3) {
+                if (form1.CurrentGroup != ui::kNoGroup)
+                    form1.N2Click();
+                form1.ListBox1->SetItemIndex(static_cast<int>(form1.ListBox1->Items().indexOf(QString::fromStdString(f[1]))));
+                form1.ListBox1DblClick();
+                if (!view) {
+                    view = std::make_unique<ui::TPlayForm>(form1);
+                    view->resize(800, 600);
+                    // As the program has it: the playing view leads the phones.
+                    QObject::connect(view.get(), &ui::TPlayForm::Placed, &server,
+                                     [&server](const std::string& g, const std::string& t, int s, int c, double p) {
+                                         server.SetLeader(stage::Leader{g, t, s, c, p});
+                                     });
+                    QObject::connect(view.get(), &ui::TPlayForm::Closed, &server, [&server] { server.SetLeader(std::nullopt); });
+                }
+                view->OpenSong(form1.ListBox1->Items(), QString::fromStdString(f[2]));
+                view->show();
+            } else if (f[0] == "next" && view) {
+                view->NextSong1->trigger();
+            } else if (f[0] == "pagedown" && view) {
+                view->PageDown1->trigger();
+            } else if (f[0] == "leader" && f.size() == 6)
                 server.SetLeader(stage::Leader{song::Utf8ToCp1251(f[1]), song::Utf8ToCp1251(f[2]), std::stoi(f[3]),
                                                std::stoi(f[4]), std::stod(f[5])});
             else if (f[0] == "noleader")
@@ -87,5 +117,11 @@ int main(int argc, char** argv)
     });
     const int rc = app.exec();
     server.Stop();
+    if (view)
+        view->reject();
+    view.reset();
+    // The main window's tables are not written back.
+    for (store::TClientDataSet* t : {&form1.ClientDataSet1, &form1.ClientDataSet2, &form1.ClientDataSet3})
+        t->SetFileName("");
     return rc;
 }
