@@ -330,6 +330,7 @@ test('a following phone goes with the desktop\'s playing view to the next song a
     }, { polling: 'raf', timeout: 3000 }).then((h) => h.jsonValue());
     delays.push(t1 - t0);
   }
+  console.log('follow delays (ms):', delays.map((d) => Math.round(d)).join(', '), '; message heard after:', heard.map((d) => Math.round(d)).join(', '));
   // Half of the follows within 200 ms, none past a second: on a machine busy with other work the
   // browser's own turns stretch, and the median is what the limit speaks of.
   const sorted = [...delays].sort((x, y) => x - y);
