@@ -11,6 +11,7 @@ import { mkdtempSync, writeFileSync, rmSync, mkdirSync } from 'node:fs';
 import { tmpdir, loadavg, cpus } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
+import { createServer } from 'node:net';
 import puppeteer from 'puppeteer-core';
 
 const DRIVER = process.env.STAGE_DRIVER;
@@ -68,8 +69,12 @@ const SONGS = [
     Text: 'Текст & <script>alert(2)</script>\r\n' },
 ];
 
-function writeCatalogue(dir) {
+// The catalogue, with the phone pages left on at the last run on `port` with TOKEN, the playing
+// view leading: the program opens them by itself.
+function writeCatalogue(dir, port) {
   mkdirSync(dir, { recursive: true });
+  writeFileSync(join(dir, 'PhonePages.xml'), packet([['On', 'string', 1], ['Token', 'string', 64], ['Port', 'string', 5],
+    ['Leader', 'string', 1]], [{ On: '1', Token: TOKEN, Port: String(port), Leader: '1' }]));
   const groups = [...new Set(SONGS.map((s) => s.Groop))];
   writeFileSync(join(dir, 'Groop.xml'), packet([['Groop', 'string', 100]], groups.map((g) => ({ Groop: g }))));
   writeFileSync(join(dir, 'Soong.xml'), packet([['Groop', 'string', 100], ['Soong', 'string', 100], ['Alboom', 'string', 100],
@@ -79,17 +84,18 @@ function writeCatalogue(dir) {
 
 // ---- the server ----
 
+// The program's main window with its phone pages and playing view, driven from its input.
 class Driver {
-  constructor(dir, port) { this.dir = dir; this.port = port; }
+  constructor(dir) { this.dir = dir; }
   start() {
-    this.proc = spawn(DRIVER, [this.dir, '--port', String(this.port || 0), '--token', TOKEN], { stdio: ['pipe', 'pipe', 'inherit'] });
+    this.proc = spawn(DRIVER, [this.dir], { stdio: ['pipe', 'pipe', 'inherit'] });
     const lines = createInterface({ input: this.proc.stdout });
     this.waiters = [];
     lines.on('line', (l) => { const w = this.waiters.shift(); if (w) w(l); });
     return this.next().then((l) => {
-      const m = /^ready (\d+)$/.exec(l);
+      const m = /^ready (http:\/\/\S+\/)$/.exec(l);
       assert.ok(m, 'the driver is ready: ' + l);
-      this.port = Number(m[1]);
+      this.url = m[1];
       return this;
     });
   }
@@ -107,15 +113,23 @@ class Driver {
 }
 
 let dir, driver, browser, origin, home;
+
+function freePort() {
+  return new Promise((resolve) => {
+    const srv = createServer();
+    srv.listen(0, '127.0.0.1', () => { const { port } = srv.address(); srv.close(() => resolve(port)); });
+  });
+}
 const requests = [];
 
 before(async () => {
   assert.ok(DRIVER, 'STAGE_DRIVER names the server driver');
   dir = mkdtempSync(join(tmpdir(), 'strumbook-browser-'));
-  writeCatalogue(join(dir, 'catalogue'));
+  writeCatalogue(join(dir, 'catalogue'), await freePort());
   driver = await new Driver(join(dir, 'catalogue')).start();
-  origin = `http://127.0.0.1:${driver.port}`;
-  home = `${origin}/${TOKEN}/`;
+  home = driver.url;
+  origin = new URL(home).origin;
+  assert.equal(home, `${origin}/${TOKEN}/`);
   browser = await puppeteer.launch({
     executablePath: CHROMIUM,
     headless: true,
@@ -347,7 +361,8 @@ test('a following phone goes with the desktop\'s playing view to the next song a
   // The Wi-Fi drops: the server goes and comes back on the same address; the page carries on.
   await driver.stop();
   await waitInPage(page, () => !document.getElementById('link').classList.contains('on'), undefined, 5000);
-  driver = await new Driver(driver.dir, driver.port).start();
+  driver = await new Driver(driver.dir).start();
+  assert.equal(driver.url, home, 'the same address after a restart');
   await waitInPage(page, () => document.getElementById('link').classList.contains('on'), undefined, 8000);
   driver.leader('ВЕТЕР', 'БЕРЕГ', 0, 0, 0);
   await waitInPage(page, shownAt, 'БЕРЕГ');

@@ -1,6 +1,7 @@
 // The main window's start: the tables are read (at once, or on a worker thread while the about
 // window greets the user) and the window thread then fills the count and the group list.
 #include "ui/main/main_window.h"
+#include "ui/stage/phone_pages.h"
 
 #include "store/catalogue_start.h"
 #include "ui/common/list_box.h"
@@ -28,6 +29,9 @@ void TForm1::applyStart(const store::StartResult& result)
             if (ClientDataSet1.Active())
                 GroupListRefill(ClientDataSet1, ListBox1);
             searchIndex_->Prepare(); // off the window's thread, giving way to it
+            // The phone pages read the tables: on, if they were left on, once the tables are in.
+            if (Phones)
+                Phones->StartAsLeft();
         }
         if (result.failure)
             std::rethrow_exception(result.failure);

@@ -101,6 +101,8 @@ void PhonePages::NewAddress()
     emit Changed();
 }
 
+void PhonePages::Close() { server_->Stop(); }
+
 QStringList PhonePages::Urls() const { return server_->Urls(); }
 
 int PhonePages::Devices() const { return server_->Devices(); }

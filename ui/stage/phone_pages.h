@@ -41,6 +41,8 @@ public:
     bool Leading() const { return state_.leader; }
     // A new token: every device lets go and must come with the new address.
     void NewAddress();
+    // Closes the server at the program's end, the tables about to close; what is remembered stays.
+    void Close();
     QStringList Urls() const;
     int Devices() const;
     stage::Server& server() { return *server_; }
