@@ -16,15 +16,16 @@ namespace chords {
 enum class Kind : unsigned char {
     Major, Minor, Seventh, Minor7, Major7, Sixth, Minor6, Ninth, Add9,
     Sus2, Sus4, SevenSus4, Dim, Dim7, Aug, Minor7Flat5, Power,
+    SevenSharp5, SixNine, Major9, Minor9,
 };
 
 // Every kind, in the order above.
-inline constexpr std::array<Kind, 17> kKinds = {
+inline constexpr std::array<Kind, 21> kKinds = {
     Kind::Major, Kind::Minor, Kind::Seventh, Kind::Minor7, Kind::Major7, Kind::Sixth, Kind::Minor6, Kind::Ninth,
     Kind::Add9, Kind::Sus2, Kind::Sus4, Kind::SevenSus4, Kind::Dim, Kind::Dim7, Kind::Aug, Kind::Minor7Flat5,
-    Kind::Power};
+    Kind::Power, Kind::SevenSharp5, Kind::SixNine, Kind::Major9, Kind::Minor9};
 
-// How the kind is usually written after the root: "", "m", "7", "m7b5", "5".
+// How the kind is usually written after the root: "", "m", "7", "m7b5", "5", "7#5", "6/9".
 std::string_view SuffixOf(Kind kind);
 
 // The notes of a kind as semitones above the root: those a shape must sound, and the fifth, which a
@@ -65,11 +66,17 @@ struct Shape {
 // The diagram rows a shape spans from its base fret.
 inline constexpr int kShapeFrets = 4;
 
-// The easiest common shape of a chord: open strings and low positions first, a barre only where no
-// open shape exists. A slash chord takes a shape with its bass on the lowest string sounding where
-// one exists, else its chord's shape with bassNoted set.
+// The shape a teacher would show: an open shape first, then the E- and A-shape barres, then the C- and
+// D-shape movable shapes (a barre above the seventh fret after those), each with the fewest fingers and
+// no muted string between sounding ones, the lowest position among equals; a shape found fret by fret
+// only for a chord none of those plays. A slash chord takes a shape with its bass on the lowest string
+// sounding where one exists, else its chord's shape with bassNoted set.
 std::optional<Shape> ShapeOf(const ChordName& chord);
 std::optional<Shape> ShapeOf(std::string_view chord, Notation notation = Notation::International);
+
+// The frets from the low E up as chord charts write them: "x13331"; parted by dashes when one is above
+// the ninth: "x-10-12-12-11-10".
+std::string FretsText(const Shape& shape);
 
 // The pitch classes a shape sounds, from the lowest string up.
 std::vector<int> SoundingPitches(const Shape& shape);

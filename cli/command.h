@@ -41,6 +41,9 @@ Command initCommand;
 Command groupCommand;
 Command songCommand;
 Command setCommand;
+Command showCommand;
+Command chordCommand;
+Command serveCommand;
 Command versionCommand;
 
 inline constexpr const char* kProgram = "strumbook-cli";

@@ -156,7 +156,9 @@ int setCommand(const std::vector<std::string>& args, std::istream&, std::ostream
             err << "Песен сборника нет в каталоге: " << missing << ".\n";
         if (*format == "pdf") {
             const std::unique_ptr<QGuiApplication> app = guiApplication();
-            exporting([&] { paint::WriteSongbookPdf(*target, set.name, songs, diagrams == "yes"); });
+            // Each song in the key and capo shapes it is played in.
+            const std::vector<exchange::Played> played = exchange::PlayedAsKept(songs, cat->Play());
+            exporting([&] { paint::WriteSongbookPdf(*target, set.name, songs, diagrams == "yes", played); });
             out << "Записан песенник " << quoted(*target) << ": песен " << songs.size() << ".\n";
         } else if (*format == "txt") {
             exporting([&] {

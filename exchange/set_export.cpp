@@ -5,12 +5,24 @@
 #include "song/codepage.h"
 #include "store/catalogue.h"
 #include "store/datapacket.h"
+#include "store/play_settings.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <unordered_map>
 
 namespace exchange {
+
+std::vector<Played> PlayedAsKept(const std::vector<song::Song>& songs, store::PlaySettings& settings)
+{
+    std::vector<Played> out;
+    out.reserve(songs.size());
+    for (const song::Song& s : songs) {
+        const store::PlayState state = settings.Find(s.group, s.title).value_or(store::PlayState());
+        out.push_back({state.shift, state.capo});
+    }
+    return out;
+}
 
 std::vector<song::Song> SetSongs(store::TClientDataSet& songs, const std::vector<store::SetSong>& set, int* missing)
 {

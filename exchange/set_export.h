@@ -3,6 +3,7 @@
 // files or one text file. The PDF songbook is painted by paint/ from the same songs.
 
 #include "exchange/export.h"
+#include "exchange/songbook.h"
 #include "song/record.h"
 #include "store/set_list.h"
 
@@ -11,6 +12,7 @@
 
 namespace store {
 class TClientDataSet;
+class PlaySettings;
 }
 
 namespace exchange {
@@ -19,6 +21,9 @@ namespace exchange {
 // the table no longer has is left out and counted in `*missing` when given.
 std::vector<song::Song> SetSongs(store::TClientDataSet& songs, const std::vector<store::SetSong>& set,
                                  int* missing = nullptr);
+
+// How each song is played, as the playing view keeps it: what a set's songbook prints them in.
+std::vector<Played> PlayedAsKept(const std::vector<song::Song>& songs, store::PlaySettings& settings);
 
 // File names (UTF-8) numbered in set order: "01 ЗВЕЗДА.cho", with as many digits as the count needs
 // (two at least), so that a folder listing keeps the set's order.

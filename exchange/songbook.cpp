@@ -6,6 +6,8 @@
 #include "song/capo.h"
 #include "song/codepage.h"
 #include "song/transpose.h"
+#include "song/wrap.h"
+#include "song/lines.h"
 #include "song/record.h"
 
 #include <algorithm>
@@ -93,12 +95,28 @@ Unit rowsFor(Kind kind, const std::string& line, int columns)
     return out;
 }
 
-// A song's rows in verses; the first verse opens with the title, the album and year lines and an
-// empty line, so a title never ends a page.
-std::vector<Verse> versesOf(const song::Song& song, int columns)
+// The text with its tabs widened, line by line; the breaks stay.
+std::string widenedText(const std::string& text)
+{
+    if (text.find('\t') == std::string::npos)
+        return text;
+    std::string out;
+    for (const song::Line& l : song::SplitLines(text)) {
+        out += widenedTabs(std::string(l.body));
+        out += l.lineBreak;
+    }
+    return out;
+}
+
+// A song's rows in verses; the first verse opens with the title, the capo's line when the song is played
+// with one, the album and year lines and an empty line, so a title never ends a page. Lines wider than the
+// page are laid out as the playing view lays them out: a chord row breaks with its lyric.
+std::vector<Verse> versesOf(const song::Song& song, const song::AnalysedSong& shown, const Played& played, int columns)
 {
     Verse head;
     head.push_back(rowsFor(Kind::Heading, song.title, columns));
+    if (played.capo > 0)
+        head.push_back(rowsFor(Kind::Info, song::Utf8ToCp1251("Каподастр ") + std::to_string(played.capo), columns));
     if (!song.album.empty() && song.album != song::UnknownAlbum())
         head.push_back(rowsFor(Kind::Info, song::Utf8ToCp1251("Альбом: ") + song.album, columns));
     if (!song.year.empty() && song.year != song::kUnknownYear)
@@ -107,36 +125,46 @@ std::vector<Verse> versesOf(const song::Song& song, int columns)
     std::vector<Verse> verses{std::move(head)};
     bool first = true; // the first verse joins the heading's
     Verse verse;
-    const std::vector<song::SongLine> lines = song::Analyse(song.text).lines;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const bool chordLine = song::IsChordRow(lines[i].kind);
-        Unit unit = rowsFor(chordLine ? Kind::Chords : Kind::Lyrics, std::string(lines[i].body), columns);
-        if (chordLine && i + 1 < lines.size() && !song::IsChordRow(lines[i + 1].kind)
-            && lines[i + 1].kind != song::LineKind::Empty) {
-            const Unit lyrics = rowsFor(Kind::Lyrics, std::string(lines[++i].body), columns);
-            unit.insert(unit.end(), lyrics.begin(), lyrics.end());
-        }
+    Unit unit;
+    const std::vector<song::LaidLine> laid = song::Layout(shown, static_cast<size_t>(std::max(columns, 1)));
+    const std::vector<song::SongLine>& lines = shown.lines;
+    for (size_t i = 0; i < laid.size(); ++i) {
+        const song::LaidLine& row = laid[i];
+        unit.push_back({song::IsChordRow(row.kind) ? Kind::Chords : Kind::Lyrics, row.text});
+        const bool lastPiece = i + 1 == laid.size() || laid[i + 1].source != row.source;
+        // A chord row stays with the line under it whatever that is, unless a chord row or an empty line.
+        const bool underChords = lastPiece && song::IsChordRow(row.kind) && i + 1 < laid.size()
+                                 && laid[i + 1].source == row.source + 1
+                                 && !song::IsChordRow(lines[row.source + 1].kind)
+                                 && lines[row.source + 1].kind != song::LineKind::Empty;
+        if (row.keepWithNext || underChords)
+            continue;
         verse.push_back(std::move(unit));
-        if (lines[i].kind == song::LineKind::Empty || i + 1 == lines.size()) {
+        unit.clear();
+        if (lastPiece && (row.kind == song::LineKind::Empty || i + 1 == laid.size())) {
             Verse& into = first ? verses.front() : verses.emplace_back();
             into.insert(into.end(), std::make_move_iterator(verse.begin()), std::make_move_iterator(verse.end()));
             verse.clear();
             first = false;
         }
     }
+    if (!unit.empty())
+        verse.push_back(std::move(unit));
+    if (!verse.empty()) {
+        Verse& into = first ? verses.front() : verses.emplace_back();
+        into.insert(into.end(), std::make_move_iterator(verse.begin()), std::make_move_iterator(verse.end()));
+    }
     return verses;
 }
 
-// The song's chords as diagrams, the last verse of the song: each row of diagrams one unit, never
-// parted by a page.
-Verse diagramsOf(const std::string& text, const PageGeometry& g)
+// The song's chords as diagrams, each row of diagrams one unit, never parted by a page.
+Verse diagramsOf(const song::AnalysedSong& shown, const PageGeometry& g)
 {
-    const song::AnalysedSong analysed = song::Analyse(text);
-    const std::vector<std::string> names = song::DistinctChords(analysed);
+    const std::vector<std::string> names = song::DistinctChords(shown);
     Verse verse;
     if (names.empty())
         return verse;
-    const bool german = song::TonalityOf(analysed).notation == chords::Notation::German;
+    const bool german = song::TonalityOf(shown).notation == chords::Notation::German;
     const size_t perRow = static_cast<size_t>(std::max(1, g.columns / std::max(1, g.diagramColumns)));
     for (size_t first = 0; first < names.size(); first += perRow) {
         std::string row;
@@ -148,6 +176,29 @@ Verse diagramsOf(const std::string& text, const PageGeometry& g)
         verse.push_back(std::move(unit));
     }
     return verse;
+}
+
+// The diagrams as the end of the song's last verse: its last unit, an empty line and the diagrams are
+// one unit (all of them when they fit on a page, else the first row), so they stay on the page of the
+// song's last line.
+void endWithDiagrams(std::vector<Verse>& verses, Verse diagrams, int pageRows)
+{
+    Verse& last = verses.back();
+    Unit end;
+    if (!last.empty()) {
+        end = std::move(last.back());
+        last.pop_back();
+    }
+    end.push_back({Kind::Lyrics, ""});
+    int rows = static_cast<int>(end.size());
+    for (const Unit& u : diagrams)
+        rows += static_cast<int>(u.size());
+    size_t joined = rows <= pageRows ? diagrams.size() : 1;
+    for (size_t i = 0; i < joined; ++i)
+        end.insert(end.end(), diagrams[i].begin(), diagrams[i].end());
+    last.push_back(std::move(end));
+    for (size_t i = joined; i < diagrams.size(); ++i)
+        last.push_back(std::move(diagrams[i]));
 }
 
 // "TITLE ..... 12" in exactly `columns` characters (a too long title cut, ending in "…").
@@ -173,7 +224,8 @@ void InListOrder(std::vector<song::Song>& songs)
                      [](const song::Song& a, const song::Song& b) { return order::ListLess(a.title, b.title); });
 }
 
-Songbook LayOutSongbook(const std::string& group, const std::vector<song::Song>& songs, PageGeometry geometry)
+Songbook LayOutSongbook(const std::string& group, const std::vector<song::Song>& songs, PageGeometry geometry,
+                        const std::vector<Played>& played)
 {
     geometry.columns = std::max(geometry.columns, 8);
     geometry.rows = std::max(geometry.rows, 3);
@@ -194,15 +246,19 @@ Songbook LayOutSongbook(const std::string& group, const std::vector<song::Song>&
     Songbook body;
     Pages songPages(body, geometry);
     songPages.start(SongbookPage::Kind::Song);
-    for (const song::Song& song : songs) {
-        std::vector<Verse> verses = versesOf(song, geometry.columns);
+    for (size_t s = 0; s < songs.size(); ++s) {
+        const song::Song& song = songs[s];
+        const Played how = s < played.size() ? played[s] : Played{};
+        // Read once; moved to the key and the capo's shapes it is played in.
+        const song::HeldSong stored(widenedText(song.text));
+        const song::HeldSong shown = how.shift != how.capo
+                                         ? song::ShapesSong(stored.Analysed(), how.shift, how.capo)
+                                         : stored;
+        std::vector<Verse> verses = versesOf(song, shown.Analysed(), how, geometry.columns);
         if (geometry.diagramRows > 0) {
-            Verse diagrams = diagramsOf(song.text, geometry);
-            if (!diagrams.empty()) {
-                // The empty line above them stays with the song when the diagrams go to the next page.
-                verses.push_back({rowsFor(Kind::Lyrics, "", geometry.columns)});
-                verses.push_back(std::move(diagrams));
-            }
+            Verse diagrams = diagramsOf(shown.Analysed(), geometry);
+            if (!diagrams.empty())
+                endWithDiagrams(verses, std::move(diagrams), geometry.rows);
         }
         int total = 0;
         for (const Verse& v : verses)

@@ -52,7 +52,8 @@ void paintDiagramRow(QPainter& p, const exchange::SongbookLine& l, QPointF topLe
 
 } // namespace
 
-QByteArray SongbookPdf(const std::string& group, const std::vector<song::Song>& songs, bool diagrams)
+QByteArray SongbookPdf(const std::string& group, const std::vector<song::Song>& songs, bool diagrams,
+                       const std::vector<exchange::Played>& played)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -83,7 +84,7 @@ QByteArray SongbookPdf(const std::string& group, const std::vector<song::Song>& 
             geometry.diagramColumns = kDiagramColumns;
             geometry.diagramRows = kDiagramRows;
         }
-        const exchange::Songbook book = exchange::LayOutSongbook(group, songs, geometry);
+        const exchange::Songbook book = exchange::LayOutSongbook(group, songs, geometry, played);
 
         bool first = true;
         for (const exchange::SongbookPage& page : book.pages) {
@@ -119,9 +120,9 @@ QByteArray SongbookPdf(const std::string& group, const std::vector<song::Song>& 
 }
 
 void WriteSongbookPdf(const std::string& path, const std::string& group, const std::vector<song::Song>& songs,
-                      bool diagrams)
+                      bool diagrams, const std::vector<exchange::Played>& played)
 {
-    const QByteArray pdf = SongbookPdf(group, songs, diagrams);
+    const QByteArray pdf = SongbookPdf(group, songs, diagrams, played);
     // A link planted at the name is replaced, never written through.
     store::WriteFileAtomically(path, std::string(pdf.constData(), static_cast<size_t>(pdf.size())),
                                store::LinkAtName::Replace);

@@ -1,6 +1,7 @@
 #include "song/analysed.h"
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 
 namespace song {
@@ -123,8 +124,60 @@ std::vector<chords::Token> SongLine::Chords() const
     return chords::tokensOf(body, all);
 }
 
+namespace {
+
+std::atomic<unsigned long> analysed{0};
+
+void noteH(AnalysedSong& song, const SongLine& line)
+{
+    if (song.hNotation)
+        return;
+    for (const chords::Word& w : line.words)
+        song.hNotation = song.hNotation || std::any_of(w.chords.begin(), w.chords.end(), isH);
+    song.hNotation = song.hNotation || std::any_of(line.bracketed.begin(), line.bracketed.end(), isH);
+}
+
+} // namespace
+
+unsigned long AnalyseCount() { return analysed.load(std::memory_order_relaxed); }
+
+AnalysedSong Reanalysed(std::string_view text, const AnalysedSong& like)
+{
+    const std::vector<Line> lines = SplitLines(text);
+    if (lines.size() != like.lines.size())
+        return Analyse(text);
+    AnalysedSong song;
+    song.lines.reserve(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const SongLine& before = like.lines[i];
+        SongLine line;
+        line.body = lines[i].body;
+        line.lineBreak = lines[i].lineBreak;
+        line.kind = before.kind;
+        line.labelEnd = before.labelEnd;
+        if (before.holdsChordRow()) {
+            std::optional<std::vector<chords::Word>> words = chords::chordLineWords(line.body, line.labelEnd);
+            if (words) {
+                line.words = std::move(*words);
+            } else {
+                line.labelEnd = 0;
+                line.kind = classify(line.body, &line);
+            }
+        } else if (before.kind == LineKind::Inline) {
+            line.bracketed = chords::bracketChords(line.body);
+        } else if (line.body != before.body) {
+            line.labelEnd = 0;
+            line.kind = classify(line.body, &line);
+        }
+        noteH(song, line);
+        song.lines.push_back(std::move(line));
+    }
+    return song;
+}
+
 AnalysedSong Analyse(std::string_view text)
 {
+    analysed.fetch_add(1, std::memory_order_relaxed);
     AnalysedSong song;
     const std::vector<Line> lines = SplitLines(text);
     song.lines.reserve(lines.size());
@@ -133,11 +186,7 @@ AnalysedSong Analyse(std::string_view text)
         line.body = l.body;
         line.lineBreak = l.lineBreak;
         line.kind = classify(l.body, &line);
-        if (!song.hNotation) {
-            for (const chords::Word& w : line.words)
-                song.hNotation = song.hNotation || std::any_of(w.chords.begin(), w.chords.end(), isH);
-            song.hNotation = song.hNotation || std::any_of(line.bracketed.begin(), line.bracketed.end(), isH);
-        }
+        noteH(song, line);
         song.lines.push_back(std::move(line));
     }
     return song;

@@ -55,4 +55,13 @@ AnalysedSong Analyse(std::string_view text);
 // lines of many songs, such as the search.
 LineKind KindOf(std::string_view line);
 
+// The analysis of `text`, a copy of `like`'s text with only its chords changed (a move to another key):
+// each line keeps its kind, and only the chords of chord rows and brackets are read again. The song
+// borrows `text`'s bytes.
+AnalysedSong Reanalysed(std::string_view text, const AnalysedSong& like);
+
+// How many songs Analyse has read since the program started: for tests and benchmarks that check a
+// song is read once.
+unsigned long AnalyseCount();
+
 } // namespace song

@@ -179,7 +179,7 @@ std::string Transpose(const AnalysedSong& song, int semitones)
     const chords::Move move(spelling);
     std::string out = moved(song, &move);
     if (t.notation == Notation::German && !spelling.germanBFlatWithSign && bLeftToTheChords(song, move)
-        && TonalityOf(Analyse(out)).notation != Notation::German) {
+        && TonalityOf(Reanalysed(out, song)).notation != Notation::German) {
         // Its chords would read that B as B natural: B flat is written Bb there, right in both notations.
         spelling.germanBFlatWithSign = true;
         const chords::Move withSign(spelling);
@@ -193,6 +193,16 @@ std::string Transpose(std::string_view text, int semitones)
     if ((semitones % 12 + 12) % 12 == 0)
         return std::string(text);
     return Transpose(Analyse(text), semitones);
+}
+
+HeldSong::HeldSong(std::string text) : text_(std::make_shared<const std::string>(std::move(text)))
+{
+    song_ = Analyse(*text_);
+}
+
+HeldSong Moved(const AnalysedSong& song, int semitones)
+{
+    return HeldSong(Transpose(song, semitones), [&song](std::string_view text) { return Reanalysed(text, song); });
 }
 
 bool UsesHNotation(std::string_view text) { return TonalityOf(Analyse(text)).notation == Notation::German; }

@@ -4,6 +4,7 @@
 #include "chords/chords.h"
 #include "song/analysed.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,33 @@ Tonality TonalityOf(const AnalysedSong& song);
 // shift of 0 (mod 12) gives the text back unchanged.
 std::string Transpose(const AnalysedSong& song, int semitones);
 std::string Transpose(std::string_view text, int semitones);
+
+// A song text held with its analysis, which points into it: what a move gives, so that every reader of
+// the moved song (the view, the key, the diagrams, the layout, the writers) takes it without reading it
+// again. Copies share the text.
+class HeldSong {
+public:
+    HeldSong() : text_(std::make_shared<const std::string>()) {}
+    // Reads the text once.
+    explicit HeldSong(std::string text);
+    // A text and its analysis made elsewhere; `analyse` reads the held text.
+    template <typename F>
+    HeldSong(std::string text, F&& analyse) : text_(std::make_shared<const std::string>(std::move(text)))
+    {
+        song_ = analyse(std::string_view(*text_));
+    }
+
+    const std::string& Text() const { return *text_; }
+    const AnalysedSong& Analysed() const { return song_; }
+
+private:
+    std::shared_ptr<const std::string> text_;
+    AnalysedSong song_;
+};
+
+// The song with every chord moved by the given semitones, as Transpose writes it, analysed from the
+// song's own analysis: its lines keep their kinds and only their chords are read again.
+HeldSong Moved(const AnalysedSong& song, int semitones);
 
 // True when B in the text means B flat: it writes H, or its B chords fit a key only as B flat.
 bool UsesHNotation(std::string_view text);

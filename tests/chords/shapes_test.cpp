@@ -92,6 +92,8 @@ TEST(ChordShapes, KindsHoldTheirIntervals)
         {Kind::Sus2, {0, 2, 7}, {}},        {Kind::Sus4, {0, 5, 7}, {}},         {Kind::SevenSus4, {0, 5, 10}, {7}},
         {Kind::Dim, {0, 3, 6}, {}},         {Kind::Dim7, {0, 3, 6, 9}, {}},      {Kind::Aug, {0, 4, 8}, {}},
         {Kind::Minor7Flat5, {0, 3, 6, 10}, {}}, {Kind::Power, {0, 7}, {}},
+        {Kind::SevenSharp5, {0, 4, 8, 10}, {}}, {Kind::SixNine, {0, 4, 9, 2}, {7}},
+        {Kind::Major9, {0, 4, 11, 2}, {7}},    {Kind::Minor9, {0, 3, 10, 2}, {7}},
     };
     for (const Case& c : cases) {
         const chords::Tones t = chords::TonesOf(c.kind);
@@ -118,6 +120,86 @@ TEST(ChordShapes, FirstPositionChordsAreTheOnesPlayersKnow)
     EXPECT_EQ(chords::ShapeOf("F")->barreFret, 1);
     EXPECT_EQ(chords::ShapeOf("Bm")->baseFret, 1);
     EXPECT_EQ(chords::ShapeOf("C#m")->baseFret, 4);
+}
+
+TEST(ChordShapes, TheShapesTeachersTeachFirst)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"C", "x32010"},     {"A", "x02220"},     {"G", "320003"},     {"E", "022100"},     {"D", "xx0232"},
+        {"Am", "x02210"},    {"Em", "022000"},    {"Dm", "xx0231"},    {"E7", "020100"},    {"A7", "x02020"},
+        {"D7", "xx0212"},    {"G7", "320001"},    {"C7", "x32310"},    {"B7", "x21202"},    {"Am7", "x02010"},
+        {"Em7", "020000"},   {"Dm7", "xx0211"},   {"Cmaj7", "x32000"}, {"Fmaj7", "xx3210"}, {"Asus2", "x02200"},
+        {"Asus4", "x02230"}, {"Dsus2", "xx0230"}, {"Dsus4", "xx0233"}, {"Esus4", "022200"}, {"F", "133211"},
+        {"Bb", "x13331"},    {"Bm", "x24432"},    {"F#m", "244222"},   {"Gm", "355333"},    {"Cm", "x35543"},
+    };
+    for (const auto& [name, shape] : cases) {
+        const std::optional<Shape> s = chords::ShapeOf(name);
+        ASSERT_TRUE(s) << name;
+        EXPECT_EQ(frets(*s), shape) << name;
+    }
+}
+
+TEST(ChordShapes, BarresAndMovableShapesWhereNoOpenShapePlaysTheChord)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        // A-shape barres, not the open D string between fretted ones.
+        {"Bb7", "x13131"}, {"Bbmaj7", "x13231"}, {"Bb6", "x13333"}, {"Bbaug", "x1433x"},
+        // The E-shape barre, not a stretch over four frets.
+        {"Ab", "466544"}, {"Abmaj7", "465544"},
+        // Fewer fingers than a shape around open strings.
+        {"F6", "xx3231"}, {"Fdim7", "xx3434"}, {"Gm7", "353333"}, {"Gdim7", "xx5656"}, {"F#m7", "242222"},
+        // No muted string inside; the lower barre.
+        {"Esus2", "024400"}, {"C#sus4", "x46674"}, {"Bsus4", "x24452"},
+        // The kinds of the older notation and the extended chords.
+        {"E9", "020102"}, {"E7/9", "020102"}, {"C7+", "x36354"}, {"C7#5", "x36354"}, {"A6/9", "x04422"},
+    };
+    for (const auto& [name, shape] : cases) {
+        const std::optional<Shape> s = chords::ShapeOf(name);
+        ASSERT_TRUE(s) << name;
+        EXPECT_EQ(frets(*s), shape) << name;
+    }
+    EXPECT_TRUE(chords::ShapeOf("Bb")->Barre());
+    EXPECT_TRUE(chords::ShapeOf("Bb6")->Barre()); // the ring finger across four strings
+    EXPECT_FALSE(chords::ShapeOf("Fmaj7")->Barre());
+}
+
+TEST(ChordShapes, OldAndGermanSpellingsTakeTheSameShapes)
+{
+    using chords::Notation;
+    struct Case {
+        const char* written;
+        Notation notation;
+        const char* usual;
+    };
+    const Case cases[] = {
+        {"E7/9", Notation::International, "E9"},     {"D7+", Notation::International, "D7#5"},
+        {"A7/5+", Notation::International, "A7#5"},  {"G69", Notation::International, "G6/9"},
+        {"Dm7/9", Notation::International, "Dm9"},   {"CM9", Notation::International, "Cmaj9"},
+        {"Hm7/5-", Notation::German, "Bm7b5"},       {"H7", Notation::German, "B7"},
+        {"B", Notation::German, "Bb"},               {"Hmaj9", Notation::German, "Bmaj9"},
+        {"Fmin9", Notation::International, "Fm9"},   {"Caug7", Notation::International, "C7#5"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<Shape> written = chords::ShapeOf(c.written, c.notation);
+        const std::optional<Shape> usual = chords::ShapeOf(c.usual);
+        ASSERT_TRUE(written) << c.written;
+        ASSERT_TRUE(usual) << c.usual;
+        EXPECT_EQ(frets(*written), frets(*usual)) << c.written;
+    }
+}
+
+TEST(ChordShapes, NoShapeHasAMutedStringBetweenSoundingOnes)
+{
+    for (Kind kind : chords::kKinds) {
+        for (int root = 0; root < 12; ++root) {
+            const std::string name = kRoots[root] + std::string(chords::SuffixOf(kind));
+            const std::optional<Shape> s = chords::ShapeOf(name);
+            ASSERT_TRUE(s) << name;
+            const std::string f = frets(*s);
+            const size_t first = f.find_first_not_of('x'), last = f.find_last_not_of('x');
+            EXPECT_EQ(f.substr(first, last - first + 1).find('x'), std::string::npos) << name << " " << f;
+        }
+    }
 }
 
 TEST(ChordShapes, SlashChordsPutTheirBassLowestOrNoteIt)

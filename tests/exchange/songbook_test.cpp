@@ -92,7 +92,9 @@ TEST(Songbook, LongLinesContinueAndFullPagesGoOn)
         exchange::LayOutSongbook("G", {song("ДЛИННАЯ", "0123456789abcdef\tx\r\n" + text)}, {10, 8});
     // Title, contents, then the song on three pages: 2 header rows + 3 pieces + 12 lines = 17 rows.
     ASSERT_EQ(book.pages.size(), 5u);
-    EXPECT_EQ(shown(book.pages[2]), (std::vector<std::string>{"H:ДЛИННАЯ", "L:", "L:0123456789", "L:abcdef    ", "L:    x",
+    // A word wider than the page is broken inside it; the continuations are indented, the tab's blanks
+    // at the break dropped.
+    EXPECT_EQ(shown(book.pages[2]), (std::vector<std::string>{"H:ДЛИННАЯ", "L:", "L:0123456789", "L:  abcdef", "L:  x",
                                                               "L:строка", "L:строка", "L:строка"}));
     EXPECT_EQ(book.pages[4].lines.size(), 1u);
     EXPECT_EQ(book.pages[4].kind, SongbookPage::Kind::Song);
@@ -130,18 +132,43 @@ TEST(Songbook, EachSongEndsWithItsChordDiagramsInRowsNeverParted)
 {
     const std::vector<song::Song> songs = {song("ЗВЕЗДА", "Am  C\r\nБелый снег\r\nDm E Am\r\nСерая\r\n"),
                                            song("КУКУШКА", "Песен ещё\r\n")};
-    // Two diagrams of 12 columns and 4 rows a row of them; nine rows a page.
-    const exchange::Songbook book = exchange::LayOutSongbook(cp1251("КИНО"), songs, {30, 9, 12, 4});
+    // Two diagrams of 12 columns and 4 rows a row of them; twelve rows a page. The diagrams do not fit
+    // under the song: its last lines go on with them, so they never stand on a page without the song.
+    const exchange::Songbook book = exchange::LayOutSongbook(cp1251("КИНО"), songs, {30, 12, 12, 4});
     ASSERT_EQ(book.pages.size(), 5u);
-    EXPECT_EQ(shown(book.pages[2]), (std::vector<std::string>{"H:ЗВЕЗДА", "L:", "C:Am  C", "L:Белый снег", "C:Dm E Am",
-                                                              "L:Серая", "L:"}));
-    EXPECT_EQ(shown(book.pages[3]), (std::vector<std::string>{"D:Am C", "D:", "D:", "D:", "D:Dm E", "D:", "D:", "D:"}));
+    EXPECT_EQ(shown(book.pages[2]), (std::vector<std::string>{"H:ЗВЕЗДА", "L:", "C:Am  C", "L:Белый снег"}));
+    EXPECT_EQ(shown(book.pages[3]), (std::vector<std::string>{"C:Dm E Am", "L:Серая", "L:", "D:Am C", "D:", "D:", "D:",
+                                                              "D:Dm E", "D:", "D:", "D:"}));
     EXPECT_EQ(shown(book.pages[4]), (std::vector<std::string>{"H:КУКУШКА", "L:", "L:Песен ещё"})); // no chords
-    EXPECT_FALSE(book.pages[3].lines.front().germanNotation);
+    EXPECT_FALSE(book.pages[3].lines.at(3).germanNotation);
     const exchange::Songbook german
         = exchange::LayOutSongbook(cp1251("КИНО"), {song("ЗВЕЗДА", "Hm G\r\nслова\r\n")}, {30, 20, 12, 4});
     EXPECT_EQ(shown(german.pages[2]).at(5), "D:Hm G");
     EXPECT_TRUE(german.pages[2].lines.at(5).germanNotation);
+}
+
+TEST(Songbook, ASongIsPrintedAsItIsPlayedWithItsCapoUnderTheTitle)
+{
+    // Kept at +2 with capo 2: it sounds a tone up and is read in the stored key's shapes.
+    const std::vector<song::Song> songs = {song("ЗВЕЗДА", "Am  C\r\nБелый снег\r\n"), song("КУКУШКА", "Em G\r\nПесен\r\n")};
+    const exchange::Songbook book
+        = exchange::LayOutSongbook(cp1251("СБОРНИК"), songs, {30, 30, 12, 4}, {{2, 2}, {2, 0}});
+    EXPECT_EQ(shown(book.pages[2]), (std::vector<std::string>{"H:ЗВЕЗДА", "I:Каподастр 2", "L:", "C:Am  C",
+                                                              "L:Белый снег", "L:", "D:Am C", "D:", "D:", "D:", "L:",
+                                                              "H:КУКУШКА", "L:", "C:F#m A", "L:Песен", "L:",
+                                                              "D:F#m A", "D:", "D:", "D:"}));
+    const exchange::Songbook capoOnly = exchange::LayOutSongbook(cp1251("СБОРНИК"), {songs[0]}, {30, 30}, {{0, 3}});
+    EXPECT_EQ(shown(capoOnly.pages[2]),
+              (std::vector<std::string>{"H:ЗВЕЗДА", "I:Каподастр 3", "L:", "C:F#m A", "L:Белый снег"}));
+}
+
+TEST(Songbook, ALineWiderThanThePageBreaksWithItsChordsOverTheirLetters)
+{
+    const exchange::Songbook book = exchange::LayOutSongbook(
+        "G", {song("T", "Am           Dm          E7\r\nВетер гонит тучи над рекой\r\n")}, {20, 20});
+    // E7 stood over the last letter of "рекой", and still does.
+    EXPECT_EQ(shown(book.pages[2]), (std::vector<std::string>{"H:T", "L:", "C:Am           Dm", "L:Ветер гонит тучи над",
+                                                              "C:      E7", "L:  рекой"}));
 }
 
 } // namespace

@@ -80,15 +80,16 @@ public:
     }
 };
 
-TEST_F(SetsWindow, TheNewItemsComeLastInTheActionMenuAndAddTheSelectedSong)
+TEST_F(SetsWindow, TheNewItemsComeAfterTheOthersInTheActionMenuAndAddTheSelectedSong)
 {
     open();
     QStringList captions;
     for (const QAction* a : form1->findChild<QMenu*>(QStringLiteral("N1"))->actions())
         if (!a->isSeparator())
             captions << a->text() + " " + a->shortcut().toString();
-    EXPECT_EQ(joined(captions.mid(captions.size() - 4)),
-              "Перенести в группу...  | Сборники... F7 | В сборник... Ctrl+B | В избранное Ctrl+Shift+B");
+    // Only the phone pages' item comes after them.
+    EXPECT_EQ(joined(captions.mid(captions.size() - 5)),
+              "Перенести в группу...  | Сборники... F7 | В сборник... Ctrl+B | В избранное Ctrl+Shift+B | Песни на телефонах... F8");
 
     enter("Кино");
     select("Пачка");

@@ -1,4 +1,5 @@
 #include "ui/main/main_window.h"
+#include "ui/stage/phone_pages.h"
 
 #include "controls/xplabel.h"
 #include "ui/common/cp1251.h"
@@ -130,6 +131,10 @@ void TForm1::buildWindow()
     NPlay = item(menu1, "NPlay", QStringLiteral("Исполнение"), QKeySequence(Qt::Key_F5), {}, &TForm1::NPlayClick);
     addGroupItems(menu1);
     AddMainSetItems(*this, menu1);
+    menu1->addSeparator();
+    NPhones = item(menu1, "NPhones", QStringLiteral("Песни на телефонах..."), QKeySequence(Qt::Key_F8), {},
+                   &TForm1::NPhonesClick);
+    Phones = new PhonePages(*catalogue_, prompts_, this);
     QMenu* menu11 = menuBar()->addMenu(QStringLiteral("Обновление"));
     menu11->setObjectName(QStringLiteral("N11"));
     N12 = item(menu11, "N12", QStringLiteral("Установить обновление из файла"), {}, {}, &TForm1::N12Click);
@@ -269,6 +274,8 @@ void TForm1::FormDestroy()
     waitForLoading();
     if (searchIndexTimer_)
         searchIndexTimer_->stop(); // the tables are closing
+    if (Phones)
+        Phones->Close(); // it reads the tables
     RunShowingEngineErrors(prompts_, nullptr, [this] {
         CloseTables();
         catalogue_->EndJournal(); // a clean end: the files hold every change

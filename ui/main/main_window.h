@@ -48,6 +48,7 @@ class TForm7;
 class TForm8;
 class TSearchForm;
 class TPlayForm;
+class PhonePages;
 class TRenameGroupForm;
 
 class TSetsForm;
@@ -182,6 +183,11 @@ public:
     QAction* NPlay = nullptr;
     TPlayForm* FormPlay = nullptr;
     void NPlayClick();
+    // "Песни на телефонах..." (F8): the pages for phones, kept for the whole run; the playing view
+    // leads them.
+    QAction* NPhones = nullptr;
+    PhonePages* Phones = nullptr;
+    void NPhonesClick();
     // The playing view for the song `title` of the current group; a text and shift from the text window
     // stand in for the stored ones.
     void ShowPlayView(const QString& title, const std::optional<std::string>& text = {},
@@ -218,6 +224,8 @@ public:
     void setVisible(bool visible) override;
 
 private:
+    // The playing view, made once and leading the phone pages.
+    TPlayForm* playForm();
     void FormCreate();
     void buildWindow();
     void setSongLevel(bool songLevel);

@@ -1,6 +1,7 @@
 // The main window's start: the tables are read (at once, or on a worker thread while the about
 // window greets the user) and the window thread then fills the count and the group list.
 #include "ui/main/main_window.h"
+#include "ui/stage/phone_pages.h"
 
 #include "edit/catalogue_edit.h"
 #include "store/catalogue_start.h"
@@ -31,6 +32,9 @@ void TForm1::applyStart(const store::StartResult& result)
             if (ClientDataSet1.Active())
                 GroupListRefill(ClientDataSet1, ListBox1);
             searchIndex_->Prepare(); // off the window's thread, giving way to it
+            // The phone pages read the tables: on, if they were left on, once the tables are in.
+            if (Phones)
+                Phones->StartAsLeft();
         }
         if (!result.journalMessage.empty())
             prompts_.Message(boxParent, MessageKind::Warning, QString::fromStdString(result.journalMessage),

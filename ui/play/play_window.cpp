@@ -386,6 +386,7 @@ void TPlayForm::buildWindow()
         ScrollBar1->setRange(0, static_cast<int>(std::ceil(canvas_->end())));
         ScrollBar1->setPageStep(std::max(1, canvas_->height()));
         ScrollBar1->setValue(static_cast<int>(std::lround(canvas_->offset())));
+        tellPlace();
     };
     connect(ScrollBar1, &QScrollBar::valueChanged, this, [this](int v) {
         canvas_->onHandScroll();
@@ -514,6 +515,7 @@ void TPlayForm::done(int result)
         FullScreen1->setChecked(false);
     }
     normalGeometry_ = geometry();
+    emit Closed();
     QDialog::done(result);
 }
 
@@ -660,6 +662,13 @@ void TPlayForm::refresh()
     soundingKey_ = ToQ(song::KeyOf(state_.capo == 0 ? shapes : song::ShapesText(text_, state_.shift, 0)));
     shapesKey_ = ToQ(song::KeyOf(shapes));
     updateStatus();
+    tellPlace();
+}
+
+void TPlayForm::tellPlace()
+{
+    const double end = canvas_->end();
+    emit Placed(group_, FromQ(title_), state_.shift, state_.capo, end > 0 ? canvas_->offset() / end : 0.0);
 }
 
 void TPlayForm::updateStatus()

@@ -94,6 +94,12 @@ public:
     QAction* FullScreen1 = nullptr;
     QAction* Dark1 = nullptr;
 
+signals:
+    // Where the player is, for the phones that follow: the song (group and title in 1251), its shift
+    // and capo, and the place from 0 (the top) to 1 (the end); Closed when the view closes.
+    void Placed(const std::string& group, const std::string& title, int shift, int capo, double place);
+    void Closed();
+
 protected:
     void done(int result) override;
     void showEvent(QShowEvent* event) override;
@@ -112,6 +118,7 @@ private:
     // Shapes text, lines, diagrams and status line after a change of shift or capo.
     void refresh();
     void updateStatus();
+    void tellPlace();
     void keepState();
     void tick();
     std::optional<std::string> storedText(const QString& title) const;
