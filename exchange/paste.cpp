@@ -284,8 +284,24 @@ std::string textOf(std::string_view html)
         pre += htmlToText(inner);
         at = end == std::string_view::npos ? html.size() : end;
     }
-    if (!pre.empty())
+    if (!pre.empty()) {
+        // The heading over the song names it, as a first line of its own.
+        const size_t firstPre = findNoCase(html, "<pre", 0);
+        size_t heading = std::string_view::npos;
+        for (const char* h : {"<h1", "<h2", "<h3"})
+            for (size_t at = findNoCase(html, h, 0); at != std::string_view::npos && at < firstPre; at = findNoCase(html, h, at + 1))
+                heading = heading == std::string_view::npos ? at : std::max(heading, at);
+        if (heading != std::string_view::npos) {
+            const size_t end = findNoCase(html, "</h", heading);
+            if (end != std::string_view::npos && end < firstPre) {
+                std::string title = htmlToText(collapsedBlanks(html.substr(heading, end - heading)));
+                std::erase(title, '\n');
+                if (title.find_first_not_of(' ') != std::string::npos)
+                    return title + "\n\n" + pre;
+            }
+        }
         return pre;
+    }
     // Otherwise the page's text: its own line breaks are layout, the tags make the lines.
     const size_t bodyAt = findNoCase(html, "<body", 0);
     return htmlToText(collapsedBlanks(bodyAt == std::string_view::npos ? html : html.substr(bodyAt)));

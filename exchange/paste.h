@@ -15,7 +15,8 @@ struct PastedSong {
     std::vector<std::string> lacking, lookAlikes;
 };
 
-// The text a clipboard's HTML shows (UTF-8): the <pre> blocks when there are any, else the whole
+// The text a clipboard's HTML shows (UTF-8): the <pre> blocks when there are any (the last heading
+// before them as a first line of its own), else the whole
 // page; line breaks where <br>, paragraphs, divisions, list items and table rows end them; every
 // other tag left out with what it marks kept (chords in <b> or <span>); entities as their characters.
 std::string HtmlText(std::string_view html);

@@ -295,22 +295,22 @@ TEST(ImportedNames, ControlCharactersAreDroppedAndNamesTrimmed)
     EXPECT_EQ(cat.groups(), (std::vector<std::string>{"КИНО", "ДДТ"}));
 }
 
-// How long `run(n)` takes for n and for 2n (the least of three runs each, after a run at 2n that
-// warms the allocator): the second at most about twice the first, never the four times of a square.
+// How long `run(n)` takes for n and for 2n, the least of five runs each taken in turn (the machine
+// may be busy with other work): the second at most about twice the first, never the four times of a
+// square.
 void expectLinear(const std::function<void(int)>& run, int n, const char* what)
 {
     const auto timed = [&](int size) {
-        double best = 1e9;
-        for (int i = 0; i < 3; ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            run(size);
-            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
-        return best;
+        const auto start = std::chrono::steady_clock::now();
+        run(size);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
-    run(2 * n);
-    const double small = timed(n);
-    const double large = timed(2 * n);
+    run(2 * n); // warms the allocator
+    double small = 1e9, large = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        small = std::min(small, timed(n));
+        large = std::min(large, timed(2 * n));
+    }
     EXPECT_LT(large, 3 * small + 0.02) << what << ": " << small << " s for " << n << ", " << large << " s for " << 2 * n;
 }
 

@@ -38,7 +38,7 @@ const Case kCases[] = {
      "<html><head><title>Аккорды</title><style>b{color:red}</style></head><body><h1>Кино - Звезда</h1>"
      "<pre><b>Am</b>      <b>C</b>\nБелый снег, серый лёд\n&nbsp;\n<span class=\"chord\">Dm</span>   E\nНа "
      "растрескавшейся земле &amp; &laquo;так&raquo;</pre><script>var x = '<pre>';</script></body></html>",
-     "", "", "Am      C\nБелый снег, серый лёд\n\nDm   E\nНа растрескавшейся земле & «так»\n"},
+     "Кино", "Звезда", "Am      C\nБелый снег, серый лёд\n\nDm   E\nНа растрескавшейся земле & «так»\n"},
     {"a page without <pre>: the tags make the lines", true,
      "<html><body><div>Кино - Кукушка</div><p>Am<br>Песен ещё<br/>ненаписанных</p></body></html>", "Кино",
      "Кукушка", "Am\nПесен ещё\nненаписанных\n"},
