@@ -270,7 +270,13 @@ std::string linesElement(std::vector<SheetLine> block)
     int repeat = 0;
     if (SheetLine& last = block.back(); last.kind != song::LineKind::Heading) {
         size_t at = 0;
-        if ((repeat = repeatNote(last.text, at)) > 0 && (last.chords.empty() || last.chords.back().column <= at))
+        // A note after lyrics, not the repeat mark of a row of chords and bars.
+        const auto lyric = [&](size_t end) {
+            return std::any_of(last.text.begin(), last.text.begin() + static_cast<std::ptrdiff_t>(end), [](char c) {
+                return std::isalpha(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0xC0;
+            });
+        };
+        if ((repeat = repeatNote(last.text, at)) > 0 && (last.chords.empty() || last.chords.back().column <= at) && lyric(at))
             last.text.erase(at);
         else
             repeat = 0;
@@ -522,6 +528,10 @@ public:
                     open_ = true;
                 }
                 read(c);
+            } else if (name == "line") { // OpenLyrics before 0.8: a line is an element
+                endLine();
+                read(c);
+                endLine();
             } else if (name == "comment") {
                 endLine();
                 SheetLine comment;

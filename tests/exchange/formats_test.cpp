@@ -184,6 +184,17 @@ TEST(OpenLyricsSamples, EverySampleImportsWithItsCharactersKeptOrNamed)
     EXPECT_NE(std::find_if(songs.begin(), songs.end(),
                            [](const std::string& s) { return s.starts_with("CSISZER LASZLO, FLACH FERENC"); }),
               songs.end());
+    // The Czech song's letters take their look-alikes, named, and its lines (elements in 0.6) stay lines.
+    EXPECT_NE(report.find("Mám zde přítele, Pána Ježíše.xml: á → a, ř → r, í → i"), std::string::npos) << report;
+    const auto czech = std::find_if(songs.begin(), songs.end(), [](const std::string& s) { return s.starts_with("A.J. SHOWALTER, E.A. HOFFMAN|MAM ZDE PRITELE|"); });
+    ASSERT_NE(czech, songs.end());
+    EXPECT_NE(czech->find("|Mam zde pritele,\r\nPana Jezise,\r\na na rame jeho spoleham;\r\n"), std::string::npos) << *czech;
+    // Chords given as root and structure keep their quality: B minor is Bm.
+    const auto grace = std::find_if(songs.begin(), songs.end(), [](const std::string& s) { return s.starts_with("JOHN NEWTON|AMAZING GRACE|"); });
+    ASSERT_NE(grace, songs.end());
+    EXPECT_NE(grace->find(" D      D7        G         D          Bm      E           A\r\n"
+                          "Amazing grace how sweet the sound that saved a wretch like me;\r\n"),
+              std::string::npos) << *grace;
 }
 
 TEST(XmlCharacters, CharactersOutsideTheCodePageTakeLookAlikesAndAreNamedOnce)
