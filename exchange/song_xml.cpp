@@ -368,7 +368,9 @@ std::string OpenLyricsFileBytes(const song::Song& s)
     out += "  <properties>\n    <titles>\n      <title>" + escaped(s.title) + "</title>\n    </titles>\n";
     if (!s.group.empty())
         out += "    <authors>\n      <author>" + escaped(s.group) + "</author>\n    </authors>\n";
-    if (!s.year.empty() && s.year != song::kUnknownYear)
+    // A year OpenLyrics takes: four digits.
+    if (s.year.size() == 4 && s.year != song::kUnknownYear
+        && std::all_of(s.year.begin(), s.year.end(), [](char c) { return c >= '0' && c <= '9'; }))
         out += "    <released>" + escaped(s.year) + "</released>\n";
     if (const std::string key = keyNote(KeyName(song::Analyse(s.text))); !key.empty())
         out += "    <key>" + escaped(key) + "</key>\n";

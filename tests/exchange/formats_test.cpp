@@ -139,7 +139,7 @@ TEST(OpenLyricsSchema, ExportsOfEveryKindOfChordValidateAgainstThePublishedSchem
     for (const char* text : texts) {
         const std::string path = dir.file(std::to_string(i++) + ".xml");
         TempDir::write(path, exchange::OpenLyricsFileBytes({cp1251("КИНО"), cp1251("ПЕСНЯ"), cp1251("Альбом"), "",
-                                                            "1988", crlf(cp1251(text))}));
+                                                            i == 2 ? "198?" : "1988", crlf(cp1251(text))}));
         EXPECT_EQ(outputOf("xmllint --noout --relaxng " + kData + "openlyrics-0.9.rng " + path), path + " validates\n")
             << TempDir::read(path);
     }
