@@ -127,6 +127,8 @@ void TForm1::buildWindow()
     NPlay = item(menu1, "NPlay", QStringLiteral("Исполнение"), QKeySequence(Qt::Key_F5), {}, &TForm1::NPlayClick);
     addGroupItems(menu1);
     AddMainSetItems(*this, menu1);
+    NPasteSong = item(menu1, "NPasteSong", QStringLiteral("Вставить песню"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V),
+                      {}, &TForm1::NPasteSongClick);
     QMenu* menu11 = menuBar()->addMenu(QStringLiteral("Обновление"));
     menu11->setObjectName(QStringLiteral("N11"));
     N12 = item(menu11, "N12", QStringLiteral("Установить обновление из файла"), {}, {}, &TForm1::N12Click);
@@ -140,6 +142,7 @@ void TForm1::buildWindow()
     N5->setEnabled(false);
     N6->setEnabled(false);
     NPlay->setEnabled(false);
+    NPasteSong->setEnabled(false);
 
     // Client area 570 x 460: tool bar, list, song panel, status bar over the photograph.
     const int toolBarHeight = 42;
@@ -368,6 +371,7 @@ void TForm1::setSongLevel(bool songLevel)
     NDeleteGroup->setEnabled(!songLevel);
     NMergeGroups->setEnabled(!songLevel);
     NMoveSong->setEnabled(songLevel);
+    NPasteSong->setEnabled(songLevel);
 }
 
 void TForm1::ListBox1Click()
