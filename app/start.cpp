@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/termination.h"
+#include "store/catalogue_home.h"
 #include "store/catalogue_lock.h"
 #include "ui/common/prompts.h"
 #include "ui/main/main_window.h"
@@ -47,6 +48,28 @@ int Start::TellBusy(int argc, char** argv, ui::Prompts* prompts) const
     PrepareToolkit();
     ui::QtPrompts real;
     real.Warning(nullptr, QString::fromStdString(text));
+    return 1;
+}
+
+store::CatalogueHome ChooseCatalogueFolder(const std::string& executableDir)
+{
+    return store::ChooseCatalogueHome(store::CatalogueHomeFactsFor(executableDir));
+}
+
+int TellCannotStart(const std::string& problem, int argc, char** argv, ui::Prompts* prompts)
+{
+    const std::string text = "Strumbook не может начать работу: " + problem;
+    std::cerr << "strumbook: " << text << '\n';
+    if (prompts) {
+        prompts->Error(nullptr, QString::fromStdString(text));
+        return 1;
+    }
+    if (!NoDisplayMessage(argc, argv).empty())
+        return 1;
+    QApplication application(argc, argv);
+    PrepareToolkit();
+    ui::QtPrompts real;
+    real.Error(nullptr, QString::fromStdString(text));
     return 1;
 }
 

@@ -24,6 +24,7 @@ constexpr NamedCommand kCommands[] = {
     {"group", groupCommand},
     {"song", songCommand},
     {"set", setCommand},
+    {"--version", versionCommand},
 };
 
 } // namespace
@@ -40,16 +41,18 @@ std::string UsageText()
            "  strumbook-cli group delete [КАТАЛОГ] ГРУППА\n"
            "  strumbook-cli group merge [КАТАЛОГ] ГРУППА В_ГРУППУ\n"
            "  strumbook-cli song move [КАТАЛОГ] ГРУППА НАЗВАНИЕ В_ГРУППУ\n"
-           "  strumbook-cli init ПАПКА\n"
+           "  strumbook-cli init [ПАПКА]\n"
            "  strumbook-cli set list [КАТАЛОГ]\n"
            "  strumbook-cli set show [КАТАЛОГ] СБОРНИК\n"
            "  strumbook-cli set add [КАТАЛОГ] СБОРНИК --group ГРУППА --song НАЗВАНИЕ\n"
            "  strumbook-cli set remove [КАТАЛОГ] СБОРНИК ПОЗИЦИЯ\n"
            "  strumbook-cli set export [КАТАЛОГ] СБОРНИК --format txt|chordpro|pdf --out ПУТЬ [--diagrams yes|no]\n"
            "  strumbook-cli --help\n"
+           "  strumbook-cli --version\n"
            "\n"
            "КАТАЛОГ — папка с файлами каталога Groop.xml, Soong.xml и AlboomList.xml. Без него команда\n"
-           "работает с каталогом программы: в папке $STRUMBOOK_HOME, а если она не задана, в ~/Strumbook.\n"
+           "работает с каталогом программы: рядом с strumbook-cli, если она запущена из папки, в которую\n"
+           "можно писать, иначе в папке $STRUMBOOK_HOME, а если она не задана, в ~/Strumbook.\n"
            "Первый аргумент search — КАТАЛОГ, если это папка, а import — если в этой папке есть файл каталога.\n"
            "Команды group и song берут первый аргумент за КАТАЛОГ, если аргументов на один больше нужного.\n"
            "\n"
@@ -73,7 +76,8 @@ std::string UsageText()
            "           там название песни получает суффикс \" VER.n\", совпадающая песня пропускается.\n"
            "song move  переносит песню в другую группу; занятое там название не допускается.\n"
            "           Эти команды, как и import, не изменяют каталог, открытый программой Strumbook.\n"
-           "init       создаёт пустой каталог в ПАПКЕ (папка создаётся, если её нет).\n"
+           "init       создаёт пустой каталог в ПАПКЕ (папка создаётся, если её нет), без ПАПКИ — каталог\n"
+           "           программы.\n"
            "set        сборники: list — все с числом песен, show — песни сборника по порядку, add — песня\n"
            "           в конец сборника (нет такого — он создаётся), remove — песня с номером ПОЗИЦИЯ (с 1),\n"
            "           export — сборник по порядку: песенник PDF с его названием, папка ChordPro с файлами,\n"

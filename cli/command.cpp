@@ -1,6 +1,8 @@
 // The shared part of the commands: see cli/command.h.
 #include "cli/command.h"
 
+#include "store/catalogue_home.h"
+
 #include "paint/fonts.h"
 #include "song/codepage.h"
 #include "store/datapacket.h"
@@ -69,6 +71,21 @@ Arguments parse(const std::vector<std::string>& args, size_t from, std::initiali
     return a;
 }
 
+namespace {
+
+// Before the program's first start its folder has no catalogue yet: how to make one.
+std::string hintFor(const std::string& path)
+{
+    try {
+        if (path == programFolder())
+            return " Создайте каталог командой strumbook-cli init или запустите Strumbook один раз.";
+    } catch (const Failure&) {
+    }
+    return {};
+}
+
+} // namespace
+
 std::string catalogueFolder(const std::string& path)
 {
     std::string dir = path;
@@ -78,20 +95,23 @@ std::string catalogueFolder(const std::string& path)
         dir += '/';
     std::error_code ec;
     if (!fs::is_directory(path, ec))
-        throw Failure{"нет папки " + quoted(path) + "."};
+        throw Failure{"нет папки " + quoted(path) + "." + hintFor(path)};
     for (const char* name : {store::kGroupsFile, store::kSongsFile, store::kAlbumsFile})
         if (!fs::exists(dir + name, ec))
-            throw Failure{"в папке " + quoted(path) + " нет каталога: не найден файл " + name + "."};
+            throw Failure{"в папке " + quoted(path) + " нет каталога: не найден файл " + name + "." + hintFor(path)};
     return dir;
 }
 
 std::string programFolder()
 {
-    if (const char* home = std::getenv("STRUMBOOK_HOME"); home && *home)
-        return home;
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::string(home) + "/Strumbook";
-    throw Failure{"не задана папка каталога: нет переменных STRUMBOOK_HOME и HOME."};
+    const store::CatalogueHome home =
+        store::ChooseCatalogueHome(store::CatalogueHomeFactsFor(store::RunningExecutableDir()));
+    if (home.dir.empty())
+        throw Failure{home.error};
+    std::string dir = home.dir;
+    if (dir.size() > 1)
+        dir.pop_back();
+    return dir;
 }
 
 std::string takeCatalogue(std::vector<std::string>& positional, const std::function<bool(const std::string&)>& named)

@@ -41,6 +41,7 @@ Command initCommand;
 Command groupCommand;
 Command songCommand;
 Command setCommand;
+Command versionCommand;
 
 inline constexpr const char* kProgram = "strumbook-cli";
 
@@ -77,8 +78,9 @@ Arguments parse(const std::vector<std::string>& args, size_t from, std::initiali
 // The catalogue folder, ending with a separator, once its three files are seen there.
 std::string catalogueFolder(const std::string& path);
 
-// The program's own folder, where the installed program keeps its catalogue: $STRUMBOOK_HOME, else
-// ~/Strumbook.
+// The program's own catalogue folder, without a trailing separator, by the rule the program follows
+// (store/catalogue_home.h): beside strumbook-cli when it runs from a folder it can write, else
+// $STRUMBOOK_HOME or ~/Strumbook.
 std::string programFolder();
 
 // The catalogue folder a command works over: the first positional argument when `named` takes it

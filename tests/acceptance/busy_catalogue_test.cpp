@@ -1,4 +1,5 @@
-// A start over a catalogue that the command line's import holds says so instead of ending silently.
+// A start that cannot go on says why: a catalogue the command line's import holds, a catalogue
+// folder that cannot be made.
 #include "app/start.h"
 
 #include "common/process_wait.h"
@@ -35,6 +36,23 @@ TEST(BusyCatalogue, AStartWhileAnImportHoldsTheCatalogueSaysSoInAWarning)
         EXPECT_EQ(prompts.messages[0].kind, ui::MessageKind::Warning);
         EXPECT_EQ(prompts.messages[0].text.toStdString(), c.message);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(CannotStart, AProblemWithTheCatalogueFolderIsShownInAnErrorBox)
+{
+    ScriptedPrompts prompts;
+    EXPECT_EQ(app::TellCannotStart("не удалось создать папку каталога «/home/ann/Strumbook»: нет прав на запись.", 0,
+                                   nullptr, &prompts),
+              1);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].kind, ui::MessageKind::Error);
+    EXPECT_EQ(prompts.messages[0].text.toStdString(),
+              "Strumbook не может начать работу: не удалось создать папку каталога «/home/ann/Strumbook»: "
+              "нет прав на запись.");
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <regex>
 #include <sstream>
 
 #include <sys/resource.h>
@@ -64,6 +65,11 @@ TEST_F(CliFixture, HelpGoesToStandardOutput)
     EXPECT_EQ(o.out, cli::UsageText());
     EXPECT_TRUE(o.out.starts_with("Использование:\n  strumbook-cli import [КАТАЛОГ]"));
     EXPECT_EQ(o.err, "");
+
+    const Outcome v = run({"--version"});
+    EXPECT_EQ(v.code, cli::kSuccess);
+    EXPECT_TRUE(std::regex_match(v.out, std::regex("strumbook-cli [0-9]+\\.[0-9]+(\\.[0-9]+)?\n"))) << v.out;
+    EXPECT_EQ(run({"--version", "x"}).code, cli::kWrongUse);
 }
 
 TEST_F(CliFixture, WrongUseExitsWithTwoAndPointsToHelp)
@@ -403,88 +409,6 @@ TEST_F(CliFixture, InitMakesAnEmptyCatalogueTheOtherCommandsOpen)
     EXPECT_EQ(o.code, cli::kFailure);
     EXPECT_EQ(o.err, "strumbook-cli: в папке «" + catalogue.dir() + "» уже есть каталог: файл Groop.xml.\n");
     EXPECT_EQ(TempDir::read(catalogue.file(store::kSongsFile)), before);
-}
-
-// Sets an environment variable for one test's time.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value.empty())
-            ::unsetenv(name);
-        else
-            ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-TEST_F(CliFixture, WithoutACatalogueTheCommandsWorkOverTheProgramsOwnFolder)
-{
-    // The installed program's folder: $STRUMBOOK_HOME, else ~/Strumbook.
-    TempDir home;
-    std::filesystem::create_directory_symlink(catalogue.dir(), home.file("Strumbook"));
-    struct Setting {
-        const char* what;
-        std::string strumbookHome, home;
-    };
-    const Setting settings[] = {{"STRUMBOOK_HOME", catalogue.dir(), "/nonexistent"}, {"HOME", "", home.dir()}};
-    for (const Setting& setting : settings) {
-        ScopedEnv strumbookHome("STRUMBOOK_HOME", setting.strumbookHome);
-        ScopedEnv userHome("HOME", setting.home);
-        // A first word that is no folder is a word.
-        Outcome o = run({"search", "пачка", "сигарет"});
-        EXPECT_EQ(o.code, cli::kSuccess) << setting.what << o.err;
-        EXPECT_EQ(o.out, "КИНО - ПАЧКА СИГАРЕТ\n") << setting.what;
-
-        const std::string txt = files.file(std::string("cuckoo-") + setting.what + ".txt");
-        o = run({"export", "--group", "КИНО", "--song", "КУКУШКА", "--format", "txt", "--out", txt});
-        EXPECT_EQ(o.code, cli::kSuccess) << setting.what << o.err;
-        EXPECT_EQ(TempDir::read(txt), "Песен ещё\r\n") << setting.what;
-    }
-
-    // Import: a folder of song files is a source, not the catalogue.
-    ScopedEnv strumbookHome("STRUMBOOK_HOME", catalogue.dir());
-    TempDir folder;
-    TempDir::write(folder.file("Осень.txt"), "Em\r\nЧто такое осень\r\n");
-    const Outcome o = run({"import", folder.dir(), "--group", "ДДТ"});
-    EXPECT_EQ(o.code, cli::kSuccess) << o.err;
-    EXPECT_EQ(o.out, "Импортировано: 1 из 1. пропущено совпадений 0.\n");
-    ASSERT_EQ(songs().size(), 4u);
-    EXPECT_TRUE(songs().back().starts_with("ДДТ|ОСЕНЬ|")) << songs().back();
-}
-
-TEST_F(CliFixture, TheProgramsOwnFolderWithoutACatalogueFails)
-{
-    TempDir empty;
-    const struct {
-        std::string strumbookHome;
-        std::string message;
-    } cases[] = {
-        {empty.file("Strumbook"), "strumbook-cli: нет папки «" + empty.file("Strumbook") + "».\n"},
-        {empty.dir(), "strumbook-cli: в папке «" + empty.dir() + "» нет каталога: не найден файл Groop.xml.\n"},
-    };
-    for (const auto& c : cases) {
-        ScopedEnv strumbookHome("STRUMBOOK_HOME", c.strumbookHome);
-        const Outcome o = run({"search", "кино"});
-        EXPECT_EQ(o.code, cli::kFailure);
-        EXPECT_EQ(o.err, c.message);
-    }
-    ScopedEnv strumbookHome("STRUMBOOK_HOME", "");
-    ScopedEnv home("HOME", "");
-    EXPECT_EQ(run({"search", "кино"}).err,
-              "strumbook-cli: не задана папка каталога: нет переменных STRUMBOOK_HOME и HOME.\n");
 }
 
 TEST_F(CliFixture, TransposeFiltersStandardInputKeepingWhatItCannotHold)

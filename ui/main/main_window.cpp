@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
@@ -237,6 +238,15 @@ void TForm1::buildWindow()
     StatusBar1->AddPanel(60, Qt::AlignHCenter, true, QStringLiteral("0"));
     StatusBar1->AddPanel(50, Qt::AlignLeft, false, QStringLiteral("песен."));
     StatusBar1->AddPanel(50, Qt::AlignLeft, true);
+    // The rest of the bar, less the spacing between its five panels and the stretch after them; the
+    // font is made smaller, if need be, until the hint fits.
+    EmptyHint = StatusBar1->AddPanel(570 - (45 + 60 + 50 + 50) - 5 * 2, Qt::AlignLeft, false);
+    EmptyHint->setObjectName(QStringLiteral("EmptyHint"));
+    QFont hintFont = StatusBar1->font();
+    while (hintFont.pixelSize() > 8 &&
+           QFontMetrics(hintFont).horizontalAdvance(kEmptyCatalogueHint) > EmptyHint->width() - 2)
+        hintFont.setPixelSize(hintFont.pixelSize() - 1);
+    EmptyHint->setFont(hintFont);
 
     adjustSize();
     setFixedSize(sizeHint());
@@ -317,6 +327,8 @@ void TForm1::GroupListRefill(store::TClientDataSet& table, TListBox* list)
         list->Add(ToQ(table.Fields(field).AsString()));
     table.First();
     list->EndUpdate();
+    if (list == ListBox1)
+        EmptyHint->setText(list->Count() == 0 ? kEmptyCatalogueHint : QString());
 }
 
 void TForm1::SongListRefill(store::TClientDataSet& groups, store::TClientDataSet& songs, TListBox* list,

@@ -53,6 +53,9 @@ class TRenameGroupForm;
 class TSetsForm;
 
 inline const QString kMainCaption = QStringLiteral("Strumbook 1.4 Final");
+// The status bar's word on what to do first, while the catalogue has no group.
+inline const QString kEmptyCatalogueHint =
+    QStringLiteral("Каталог пуст: Ctrl+N — новая группа, «Импорт песен...» — песни из файлов");
 
 // The main window holds the catalogue; the other windows take the catalogue, the prompts and the
 // main list (MainList) it offers, never the window itself, except its own dialogs and commands.
@@ -131,6 +134,8 @@ public:
 
     TListBox* ListBox1 = nullptr;
     TStatusBar* StatusBar1 = nullptr;
+    // A panel after the specified four: kEmptyCatalogueHint while there is no group, else empty.
+    QLabel* EmptyHint = nullptr;
     QGroupBox* GroupBox1 = nullptr;
     QLabel* Label1 = nullptr;
     TXPLabel* XPLabel6 = nullptr;
