@@ -35,7 +35,7 @@ constexpr NamedCommand kCommands[] = {
 std::string UsageText()
 {
     return "Использование:\n"
-           "  strumbook-cli import [КАТАЛОГ] ФАЙЛ|ПАПКА... [--group ГРУППА]\n"
+           "  strumbook-cli import [КАТАЛОГ] ФАЙЛ|ПАПКА|-... [--group ГРУППА]\n"
            "  strumbook-cli export [КАТАЛОГ] --group ГРУППА [--song НАЗВАНИЕ] --format txt|chordpro|openlyrics|pdf\n"
            "                       --out ПУТЬ [--diagrams yes|no]\n"
            "  strumbook-cli search [КАТАЛОГ] СЛОВА...\n"
@@ -66,7 +66,8 @@ std::string UsageText()
            "           OpenLyrics и OpenSong (узнаются по содержимому), из папки — все такие файлы в ней, без\n"
            "           вложенных папок. Имя текстового файла «Группа - Название.txt» даёт группу и название.\n"
            "           Песни добавляются по правилам установки обновления; файлу, в котором группа не указана,\n"
-           "           её даёт --group.\n"
+           "           её даёт --group. «-» — песня со стандартного ввода, скопированная с веб-страницы или из\n"
+           "           письма (текст или HTML); первая строка «Группа - Название» даёт группу и название.\n"
            "           Каталог, открытый программой Strumbook, не изменяется.\n"
            "export     пишет песни группы (с --song — одну песню) как текст UTF-8 (txt), ChordPro (chordpro),\n"
            "           OpenLyrics (openlyrics) или песенник PDF (pdf). Для txt, chordpro и openlyrics без --song\n"

@@ -6,13 +6,15 @@
 #include "store/journal.h"
 
 #include <filesystem>
+#include <istream>
+#include <iterator>
 #include <ostream>
 
 namespace fs = std::filesystem;
 
 namespace cli {
 
-int importCommand(const std::vector<std::string>& args, std::istream&, std::ostream& out, std::ostream& err)
+int importCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
 {
     Arguments a = parse(args, 1, {"--group"});
     // Sources may be folders too: only a folder with a catalogue file in it names the catalogue.
@@ -29,6 +31,8 @@ int importCommand(const std::vector<std::string>& args, std::istream&, std::ostr
     store::Catalogue* cat = w.cat.get();
     exchange::ImportOptions options;
     options.group = fromUtf8(a.option("--group").value_or(""));
+    // "-": a song pasted into the standard input, read as the main window reads a pasted one.
+    options.standardInput = [&in] { return std::string(std::istreambuf_iterator<char>(in), {}); };
     int total = 0;
     int lastTenth = 0;
     options.progress.setMax = [&total](int gauge, int value) {

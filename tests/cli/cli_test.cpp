@@ -126,6 +126,42 @@ TEST_F(CliFixture, ImportWithAGroupTakesEveryFileAndSkipsPresentSongs)
     EXPECT_EQ(songs().size(), 4u);
 }
 
+// A song copied from a web page comes in on the standard input, its group and title from its first line.
+TEST_F(CliFixture, ImportOfTheStandardInputTakesAPastedSong)
+{
+    const Outcome o = run({"import", catalogue.dir(), "-"},
+                          "<html><body><h2>ДДТ - Осень</h2><pre><b>Am</b>   <b>Dm</b>\nЧто&nbsp;такое осень</pre></body></html>");
+    EXPECT_EQ(o.code, cli::kSuccess) << o.err;
+    EXPECT_EQ(o.out, "Импортировано: 1 из 1. пропущено совпадений 0.\n");
+    const Outcome plain = run({"import", catalogue.dir(), "-", "--group", "кино"}, "Кукушка 2\n\nAm\nПесен ещё\n");
+    EXPECT_EQ(plain.code, cli::kSuccess) << plain.err;
+    const Outcome untitled = run({"import", catalogue.dir(), "-", "--group", "кино"}, "Am\nПесен ещё ненаписанных\n");
+    EXPECT_EQ(untitled.code, cli::kFailure);
+    EXPECT_EQ(untitled.err, "Не импортированы:\nстандартный ввод: не указано название\n");
+    const std::vector<std::string> rows = songs();
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[3], "ДДТ|ОСЕНЬ|Неизвестный альбом|Неизвестно|0000|Am   Dm\r\nЧто такое осень\r\n");
+    EXPECT_EQ(rows[4], "КИНО|КУКУШКА 2|Неизвестный альбом|Неизвестно|0000|Am\r\nПесен ещё\r\n");
+}
+
+// An OpenLyrics file nested tens of thousands deep is refused with a message, not a crash.
+TEST_F(CliFixture, ImportRefusesAnXmlFileNestedTooDeep)
+{
+    std::string deep = "<?xml version=\"1.0\"?>\n<song xmlns=\"http://openlyrics.info/namespace/2009/song\" version=\"0.9\">"
+                       "<properties><titles><title>Глубокая</title></titles></properties><lyrics><verse name=\"v1\"><lines>";
+    for (int i = 0; i < 30000; ++i)
+        deep += "<a>";
+    deep += "x";
+    for (int i = 0; i < 30000; ++i)
+        deep += "</a>";
+    deep += "</lines></verse></lyrics></song>\n";
+    const Outcome o = run({"import", catalogue.dir(), put("deep.xml", deep), "--group", "кино"});
+    EXPECT_EQ(o.code, cli::kFailure);
+    EXPECT_EQ(o.out, "Импортировано: 0 из 1. пропущено совпадений 0.\n");
+    EXPECT_EQ(o.err, "Не импортированы:\ndeep.xml: слишком глубокая вложенность элементов XML\n");
+    EXPECT_EQ(songs().size(), 3u);
+}
+
 TEST_F(CliFixture, ImportRefusesACatalogueARunningProgramHolds)
 {
     const std::string file = put("a.txt", "текст\n");

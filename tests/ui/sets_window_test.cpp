@@ -87,9 +87,8 @@ TEST_F(SetsWindow, TheNewItemsComeAfterTheOthersInTheActionMenuAndAddTheSelected
     for (const QAction* a : form1->findChild<QMenu*>(QStringLiteral("N1"))->actions())
         if (!a->isSeparator())
             captions << a->text() + " " + a->shortcut().toString();
-    // Only the phone pages' item comes after them.
-    EXPECT_EQ(joined(captions.mid(captions.size() - 5)),
-              "Перенести в группу...  | Сборники... F7 | В сборник... Ctrl+B | В избранное Ctrl+Shift+B | Песни на телефонах... F8");
+    EXPECT_EQ(joined(captions.mid(captions.indexOf(U("Перенести в группу... ")), 4)),
+              "Перенести в группу...  | Сборники... F7 | В сборник... Ctrl+B | В избранное Ctrl+Shift+B");
 
     enter("Кино");
     select("Пачка");

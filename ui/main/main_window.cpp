@@ -131,6 +131,8 @@ void TForm1::buildWindow()
     NPlay = item(menu1, "NPlay", QStringLiteral("Исполнение"), QKeySequence(Qt::Key_F5), {}, &TForm1::NPlayClick);
     addGroupItems(menu1);
     AddMainSetItems(*this, menu1);
+    NPasteSong = item(menu1, "NPasteSong", QStringLiteral("Вставить песню"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V),
+                      {}, &TForm1::NPasteSongClick);
     menu1->addSeparator();
     NPhones = item(menu1, "NPhones", QStringLiteral("Песни на телефонах..."), QKeySequence(Qt::Key_F8), {},
                    &TForm1::NPhonesClick);
@@ -148,6 +150,7 @@ void TForm1::buildWindow()
     N5->setEnabled(false);
     N6->setEnabled(false);
     NPlay->setEnabled(false);
+    NPasteSong->setEnabled(false);
 
     // Client area 570 x 460: tool bar, list, song panel, status bar over the photograph.
     const int toolBarHeight = 42;
@@ -397,6 +400,7 @@ void TForm1::setSongLevel(bool songLevel)
     NDeleteGroup->setEnabled(!songLevel);
     NMergeGroups->setEnabled(!songLevel);
     NMoveSong->setEnabled(songLevel);
+    NPasteSong->setEnabled(songLevel);
 }
 
 void TForm1::ListBox1Click()

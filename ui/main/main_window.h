@@ -211,6 +211,10 @@ public:
     void NDeleteGroupClick();
     void NMergeGroupsClick();
     void NMoveSongClick();
+    // "Вставить песню" (Ctrl+Shift+V), at the song level: the clipboard's song (plain text or HTML)
+    // as a new song of the group, through the song details dialog and the text window.
+    QAction* NPasteSong = nullptr;
+    void NPasteSongClick();
     // The list after a rename: every group, the renamed one selected.
     void GroupRenamed(const edit::RenameResult& result);
 
