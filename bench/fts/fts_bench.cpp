@@ -209,8 +209,12 @@ int main(int argc, char** argv)
         std::fclose(f);
     }
 
+    // The first keystroke's measure edits songs: it works on a copy, never on its input.
+    const CatalogueCopy copy(folder, "fts_bench");
+    if (copy.Path().empty())
+        return 1;
     store::Catalogue c;
-    if (!OpenBenchCatalogue(c, folder, "fts_bench"))
+    if (!OpenBenchCatalogue(c, copy.Path(), "fts_bench"))
         return 1;
     const store::TClientDataSet& songs = c.ClientDataSet2;
     const int count = songs.AllRecordCount();
