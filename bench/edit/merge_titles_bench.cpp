@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -63,6 +64,27 @@ std::unique_ptr<store::Catalogue> fill(int songs, int titles, bool shared)
     return c;
 }
 
+// This thread's processor time: on a machine shared with other work the wall clock counts their
+// turns too.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+std::string loadAverage()
+{
+    std::string s;
+    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+        char line[64] = {};
+        if (std::fgets(line, sizeof line, f))
+            s.assign(line, strnlen(line, sizeof line));
+        std::fclose(f);
+    }
+    return s.substr(0, s.find(' ', s.find(' ', s.find(' ') + 1) + 1));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -77,11 +99,14 @@ int main(int argc, char** argv)
             pairs = std::atoi(argv[i + 1]);
     }
     bool ok = true;
+    std::vector<double> sharedCpu, freeCpu;
     const auto merge = [&](bool shared) {
         const std::unique_ptr<store::Catalogue> c = fill(songs, titles, shared);
         const auto t0 = Clock::now();
+        const double c0 = cpuMs();
         const edit::MergeResult r = edit::MergeGroups(*c, "FROM", "INTO");
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        (shared ? sharedCpu : freeCpu).push_back(cpuMs() - c0);
         bool right = r.refusal == edit::Refusal::None && static_cast<int>(r.moved.size()) == songs;
         if (right && shared)
             for (int i = 0; i < songs && right; ++i)
@@ -112,5 +137,8 @@ int main(int argc, char** argv)
     std::printf("  shared titles  min %8.1f  median %8.1f  max %8.1f ms\n", s.min, s.median, s.max);
     std::printf("  free titles    min %8.1f  median %8.1f  max %8.1f ms\n", f.min, f.median, f.max);
     std::printf("  ratio          min %8.2f  median %8.2f  max %8.2f (shared/free)\n", r.min, r.median, r.max);
+    const Figures sc = figures(sharedCpu), fc = figures(freeCpu);
+    std::printf("  processor time: shared median %.1f ms (min %.1f), free median %.1f ms (min %.1f); load average %s\n",
+                sc.median, sc.min, fc.median, fc.min, loadAverage().c_str());
     return ok ? 0 : 1;
 }
