@@ -7,6 +7,8 @@
 
 #include <QBuffer>
 #include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -35,19 +37,56 @@ QFont monospaced(int points, bool bold)
 constexpr int kDiagramColumns = 12;
 constexpr int kDiagramRows = 8;
 
-// One row of diagrams from `topLeft`, each in its cells.
-void paintDiagramRow(QPainter& p, const exchange::SongbookLine& l, QPointF topLeft, qreal cell, qreal line)
+// Each distinct diagram of an export, its shape found and painted once into a picture that every
+// use draws again: the PDF holds one image per chord, and a use costs a few bytes.
+class Diagrams {
+public:
+    Diagrams(const QFont& font, QSizeF size) : font_(font), size_(size) {}
+
+    const QImage& Of(const QString& name, chords::Notation notation)
+    {
+        QString key = name;
+        key += notation == chords::Notation::German ? QLatin1Char('G') : QLatin1Char('I');
+        const auto it = images_.constFind(key);
+        if (it != images_.cend())
+            return *it;
+        // Twice the page's resolution, so that lines and letters stay sharp when printed or zoomed.
+        QImage image((size_ * kOversample).toSize(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            p.setFont(font_);
+            p.scale(kOversample, kOversample);
+            const std::string bytes = song::Utf8ToCp1251(name.toStdString());
+            PaintChordDiagram(p, QRectF(QPointF(0, 0), size_), name, chords::ShapeOf(bytes, notation), DiagramColours{});
+        }
+        return *images_.insert(key, image.convertToFormat(QImage::Format_Grayscale8));
+    }
+    QSizeF Size() const { return size_; }
+
+private:
+    static constexpr qreal kOversample = 2;
+    QFont font_;
+    QSizeF size_;
+    QHash<QString, QImage> images_;
+};
+
+// The size a diagram takes on the page, in its cells.
+QSizeF diagramSize(qreal cell, qreal line)
 {
-    const chords::Notation notation = l.germanNotation ? chords::Notation::German : chords::Notation::International;
     QSizeF size = DiagramSize(kDiagramRows * line * 0.92);
     if (size.width() > kDiagramColumns * cell * 0.9)
         size = DiagramSize(kDiagramColumns * cell * 0.9 / size.width() * size.height());
+    return size;
+}
+
+// One row of diagrams from `topLeft`, each in its cells.
+void paintDiagramRow(QPainter& p, Diagrams& diagrams, const exchange::SongbookLine& l, QPointF topLeft, qreal cell)
+{
+    const chords::Notation notation = l.germanNotation ? chords::Notation::German : chords::Notation::International;
     const QStringList names = fromCp1251(l.text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    for (int i = 0; i < names.size(); ++i) {
-        const std::string name = song::Utf8ToCp1251(names[i].toStdString());
-        PaintChordDiagram(p, QRectF(topLeft + QPointF(i * kDiagramColumns * cell, 0), size), names[i],
-                          chords::ShapeOf(name, notation), DiagramColours{});
-    }
+    for (int i = 0; i < names.size(); ++i)
+        p.drawImage(QRectF(topLeft + QPointF(i * kDiagramColumns * cell, 0), diagrams.Size()), diagrams.Of(names[i], notation));
 }
 
 } // namespace
@@ -84,6 +123,9 @@ QByteArray SongbookPdf(const std::string& group, const std::vector<song::Song>& 
             geometry.diagramRows = kDiagramRows;
         }
         const exchange::Songbook book = exchange::LayOutSongbook(group, songs, geometry);
+        Diagrams shown(plain, diagramSize(cell, line));
+        // Lossless: the diagrams are line drawings, which JPEG would blur.
+        p.setRenderHint(QPainter::LosslessImageRendering, true);
 
         bool first = true;
         for (const exchange::SongbookPage& page : book.pages) {
@@ -101,7 +143,7 @@ QByteArray SongbookPdf(const std::string& group, const std::vector<song::Song>& 
                     using Kind = exchange::SongbookLine::Kind;
                     if (l.kind == Kind::Diagrams) {
                         if (!l.text.empty())
-                            paintDiagramRow(p, l, QPointF(0, y - plainMetrics.ascent()), cell, line);
+                            paintDiagramRow(p, shown, l, QPointF(0, y - plainMetrics.ascent()), cell);
                         y += line;
                         continue;
                     }

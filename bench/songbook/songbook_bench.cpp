@@ -15,6 +15,7 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include <fstream>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -35,6 +37,16 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+// Processor time of this process, or of its ended children: on a machine shared with other work
+// the wall clock counts their turns too.
+double cpuMs(int who)
+{
+    rusage u{};
+    getrusage(who, &u);
+    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
 
 // chordii over `input` into `output`, its messages dropped; false when it fails.
 bool chordii(const std::string& input, const std::string& output)
@@ -115,11 +127,14 @@ int main(int argc, char** argv)
 
     bool ok = true;
     qsizetype bytes = 0, plainBytes = 0;
-    std::vector<double> ours, theirs, ratio, plain, plainRatio;
+    std::vector<double> ours, theirs, ratio, plain, plainRatio, oursCpu, theirsCpu, cpuRatio;
     const auto oursOnce = [&](bool diagrams) {
+        const double c0 = cpuMs(RUSAGE_SELF);
         const auto t0 = Clock::now();
         const QByteArray pdf = paint::SongbookPdf(group, songs, diagrams);
         const double ms = msSince(t0);
+        if (diagrams)
+            oursCpu.push_back(cpuMs(RUSAGE_SELF) - c0);
         (diagrams ? bytes : plainBytes) = pdf.size();
         ok = ok && pdf.startsWith("%PDF");
         if (diagrams && !keep.empty())
@@ -127,12 +142,15 @@ int main(int argc, char** argv)
         return ms;
     };
     const auto theirsOnce = [&] {
+        const double c0 = cpuMs(RUSAGE_CHILDREN);
         const auto t0 = Clock::now();
         if (!chordii(cho, ps)) {
             std::fprintf(stderr, "songbook_bench: chordii failed\n");
             ok = false;
         }
-        return msSince(t0);
+        const double ms = msSince(t0);
+        theirsCpu.push_back(cpuMs(RUSAGE_CHILDREN) - c0);
+        return ms;
     };
     for (int p = 0; p < pairs && ok; ++p) {
         double a = 0, b = 0;
@@ -146,6 +164,7 @@ int main(int argc, char** argv)
         ours.push_back(a);
         theirs.push_back(b);
         ratio.push_back(a / b);
+        cpuRatio.push_back(oursCpu.back() / std::max(theirsCpu.back(), 1e-3));
         plain.push_back(oursOnce(false));
         plainRatio.push_back(plain.back() / b);
     }
@@ -157,6 +176,9 @@ int main(int argc, char** argv)
     print("ours, diagrams", ours, "ms");
     print("chordii, grids", theirs, "ms");
     print("ratio ours/chordii", ratio, "");
+    print("processor: ours", oursCpu, "ms");
+    print("processor: chordii", theirsCpu, "ms");
+    print("processor ratio", cpuRatio, "");
     print("ours without diagrams", plain, "ms");
     print("ratio without/chordii", plainRatio, "");
     std::printf("  sizes: ours %.2f MB with diagrams, %.2f MB without; chordii's PostScript %.2f MB\n", mb(bytes),
