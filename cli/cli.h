@@ -1,6 +1,7 @@
 #pragma once
-// strumbook-cli: import, export, search, transpose and the group and song commands from the command
-// line, over the same functions the windows call.
+// strumbook-cli: import, export, search, transpose and the group, song and set commands from the
+// command line, over the same functions the windows call. One file per command; what they share, and
+// how to add one, is in cli/command.h.
 
 #include <iosfwd>
 #include <string>
