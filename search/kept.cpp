@@ -56,9 +56,12 @@ void KeptIndex::WaitForBuilder()
         builder_.join();
 }
 
-std::optional<std::vector<SongChange>> KeptIndex::changesSince(uint64_t) const
+std::optional<std::vector<SongChange>> KeptIndex::changesSince(uint64_t at) const
 {
-    return std::nullopt;
+    std::optional<std::vector<SongChange>> changes = songs_.RecordChangesSince(at);
+    if (changes && changes->size() > kMostChanges)
+        changes.reset();
+    return changes;
 }
 
 void KeptIndex::catchUp(uint64_t change)

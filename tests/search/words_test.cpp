@@ -226,7 +226,7 @@ protected:
     store::TClientDataSet songs;
 };
 
-TEST_F(KeptIndexTest, ServesWhileTheSongsStayAndIsBuiltAgainWhenTheyChange)
+TEST_F(KeptIndexTest, ServesWhileTheSongsStayFollowsSingleChangesAndIsBuiltAgainForOthers)
 {
     search::KeptIndex kept(songs);
     const uint64_t at = songs.ChangeCount();
@@ -245,26 +245,41 @@ TEST_F(KeptIndexTest, ServesWhileTheSongsStayAndIsBuiltAgainWhenTheyChange)
     EXPECT_EQ(kept.TitleBuilds(), 1);
     EXPECT_EQ(kept.WordBuilds(), 1);
 
-    // A new song: built again, and the new song found; the words wait for their builder.
+    // A new song: both indexes follow it in place, the old ones left as they were.
     add("КИНО", "Звезда по имени Солнце", "Am\r\nА дорога вдаль\r\n");
     const search::KeptIndex::Indexes changed = kept.Get(songs.ChangeCount());
     EXPECT_NE(changed.titles, first.titles);
-    EXPECT_FALSE(changed.words);
+    EXPECT_TRUE(changed.words);
     const std::vector<std::string> both = {"КИНО - Звезда по имени Солнце — А дорога вдаль",
                                            "АРИЯ - Беспечный ангел — Он не знает слова «дорога»"};
     EXPECT_EQ(find(kept, "дорога"), both);
+    EXPECT_EQ(shown(first.titles->Find(cp("дорога"), search::Scope::Everything, nullptr, first.words.get())),
+              std::vector<std::string>{"АРИЯ - Беспечный ангел — Он не знает слова «дорога»"});
     kept.Prepare();
     kept.WaitForBuilder();
-    EXPECT_TRUE(kept.Get(songs.ChangeCount()).words);
     EXPECT_EQ(find(kept, "дорога"), both);
-    EXPECT_EQ(kept.TitleBuilds(), 2);
-    EXPECT_EQ(kept.WordBuilds(), 2);
+    EXPECT_EQ(kept.TitleBuilds(), 1);
+    EXPECT_EQ(kept.WordBuilds(), 1);
+    EXPECT_EQ(kept.TitleUpdates(), 1);
+    EXPECT_EQ(kept.WordUpdates(), 1);
 
-    // A deletion changes the songs too.
+    // An edit and a deletion are followed too.
+    songs.First();
+    songs.Edit();
+    songs.FieldByName("Soong").SetAsString(cp("Кукушка (live)"));
+    songs.Post();
+    kept.Prepare();
+    EXPECT_EQ(find(kept, "live"), std::vector<std::string>{"КИНО - Кукушка (live)"});
     songs.First();
     songs.Delete();
     EXPECT_EQ(find(kept, "кукушка"), std::vector<std::string>{});
-    EXPECT_EQ(kept.TitleBuilds(), 3);
+    EXPECT_EQ(kept.TitleBuilds(), 1);
+    EXPECT_EQ(kept.TitleUpdates(), 3);
+
+    // Many records at once: built again.
+    songs.DeleteWhere("Groop", cp("КИНО"));
+    EXPECT_EQ(find(kept, "дорога"), std::vector<std::string>{"АРИЯ - Беспечный ангел — Он не знает слова «дорога»"});
+    EXPECT_EQ(kept.TitleBuilds(), 2);
 }
 
 // A search right after Prepare takes the titles the builder makes, never a second build of them;
