@@ -16,6 +16,10 @@
 
 #include <algorithm>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace paint {
 
 namespace {
@@ -89,10 +93,38 @@ void paintDiagramRow(QPainter& p, Diagrams& diagrams, const exchange::SongbookLi
         p.drawImage(QRectF(topLeft + QPointF(i * kDiagramColumns * cell, 0), diagrams.Size()), diagrams.Of(names[i], notation));
 }
 
+// Qt's PDF writer takes a large buffer for every page it compresses and frees it again; glibc would
+// give that memory back to the system each time and fault it in anew for the next page, which
+// costs more than the compression. While a songbook is written, freed memory is kept for reuse
+// (the thresholds stay for the process); what is free is given back once it is written.
+class FreedMemoryKept {
+public:
+    FreedMemoryKept()
+    {
+#if defined(__GLIBC__)
+        static const bool set = [] {
+            mallopt(M_MMAP_THRESHOLD, 64 << 20);
+            mallopt(M_TRIM_THRESHOLD, 256 << 20);
+            return true;
+        }();
+        (void)set;
+#endif
+    }
+    ~FreedMemoryKept()
+    {
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+    }
+    FreedMemoryKept(const FreedMemoryKept&) = delete;
+    FreedMemoryKept& operator=(const FreedMemoryKept&) = delete;
+};
+
 } // namespace
 
 QByteArray SongbookPdf(const std::string& group, const std::vector<song::Song>& songs, bool diagrams)
 {
+    const FreedMemoryKept kept;
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
