@@ -477,6 +477,8 @@ std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::ato
             candidateCount += static_cast<size_t>(__builtin_popcountll(b));
     }
 
+    // Read once: each look at them takes a lock.
+    const std::vector<std::string_view>* texts = lyrics ? &lyricsTexts() : nullptr;
     std::vector<Candidate> found;
     found.reserve(candidateCount); // untouched pages cost nothing; growing a large result would copy it
     std::vector<bool> inLyrics(words.size());
@@ -515,7 +517,7 @@ std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::ato
             if (!inLyrics[k])
                 continue;
             const Occurrence o = lyricWords ? LyricsWords::Decode(inWords[k].Code(song))
-                                            : BestInLyrics(text(song), needles[k]);
+                                            : BestInLyrics((*texts)[song], needles[k]);
             if (!o.found())
                 return;
             partial += !o.whole;
@@ -575,9 +577,22 @@ std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::ato
     if (cancelled(cancel))
         return {};
 
+    // The candidates in their ranked order lie scattered, and each hit reads a few arrays at its
+    // slot: fetched some hits ahead so that the reads overlap instead of waiting in turn.
     std::vector<Hit> hits;
     hits.reserve(found.size());
+    constexpr size_t kAhead = 8;
     for (size_t i = 0; i < found.size(); ++i) {
+        if (i + 2 * kAhead < found.size())
+            __builtin_prefetch(&found[ranked[i + 2 * kAhead]]);
+        if (i + kAhead < found.size()) {
+            const Candidate& ahead = found[ranked[i + kAhead]];
+            __builtin_prefetch(&songOf_[ahead.at]);
+            __builtin_prefetch(&groupBytes_[ahead.at]);
+            __builtin_prefetch(&groupOf_[ahead.at]);
+            __builtin_prefetch(&titleBytes_[ahead.at]);
+            __builtin_prefetch(&titleLen_[ahead.at]);
+        }
         const Candidate& c = found[ranked[i]];
         Hit& h = hits.emplace_back();
         h.song = songOf_[c.at];
@@ -585,7 +600,7 @@ std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::ato
         h.group = {groupBytes_[c.at], groupLength_[groupOf_[c.at]]};
         h.title = titleOf(c.at);
         if (c.lyrics) {
-            h.text = text(h.song);
+            h.text = (*texts)[h.song];
             h.linePos = c.linePos;
             h.lineLen = c.lineLen;
         }
