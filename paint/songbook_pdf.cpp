@@ -7,11 +7,14 @@
 
 #include <QBuffer>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QStringList>
 
 #include <algorithm>
@@ -36,6 +39,49 @@ QFont monospaced(int points, bool bold)
     f.setBold(bold);
     return f;
 }
+
+// Lines of the monospaced text drawn as glyphs of the font the painter would choose, without
+// laying each line out anew: a line is its characters' glyphs side by side. A line with a
+// character the font lacks is drawn as text, so that another font stands in for it.
+class MonospacedLines {
+public:
+    MonospacedLines(const QFont& font, QPaintDevice* device)
+    {
+        QTextLayout layout(QStringLiteral("M"), font, device);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        if (!runs.isEmpty())
+            raw_ = runs.front().rawFont();
+    }
+
+    void draw(QPainter& p, QPointF at, const QString& line) const
+    {
+        if (line.isEmpty())
+            return;
+        QList<quint32> glyphs = raw_.isValid() ? raw_.glyphIndexesForString(line) : QList<quint32>();
+        if (glyphs.isEmpty() || glyphs.contains(0u)) {
+            p.drawText(at, line);
+            return;
+        }
+        const QList<QPointF> advances = raw_.advancesForGlyphIndexes(glyphs);
+        QList<QPointF> positions(glyphs.size());
+        QPointF x;
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            positions[i] = x;
+            x += advances[i];
+        }
+        QGlyphRun run;
+        run.setRawFont(raw_);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        p.drawGlyphRun(at, run);
+    }
+
+private:
+    QRawFont raw_;
+};
 
 // The cells a diagram takes on the page.
 constexpr int kDiagramColumns = 12;
@@ -155,6 +201,7 @@ QByteArray SongbookPdf(const std::string& group, const std::vector<song::Song>& 
             geometry.diagramRows = kDiagramRows;
         }
         const exchange::Songbook book = exchange::LayOutSongbook(group, songs, geometry);
+        const MonospacedLines plainLines(plain, &writer), boldLines(bold, &writer);
         Diagrams shown(plain, diagramSize(cell, line));
         // Lossless: the diagrams are line drawings, which JPEG would blur.
         p.setRenderHint(QPainter::LosslessImageRendering, true);
@@ -179,8 +226,9 @@ QByteArray SongbookPdf(const std::string& group, const std::vector<song::Song>& 
                         y += line;
                         continue;
                     }
-                    p.setFont(l.kind == Kind::Heading || l.kind == Kind::Chords ? bold : plain);
-                    p.drawText(QPointF(0, y), fromCp1251(l.text));
+                    const bool strong = l.kind == Kind::Heading || l.kind == Kind::Chords;
+                    p.setFont(strong ? bold : plain);
+                    (strong ? boldLines : plainLines).draw(p, QPointF(0, y), fromCp1251(l.text));
                     y += line;
                 }
             }
