@@ -152,7 +152,7 @@ Index::Index(const Index& o)
       titleAt_(o.titleAt_), titleLen_(o.titleLen_), titleBytes_(o.titleBytes_), groupBytes_(o.groupBytes_),
       titleStarts_(o.titleStarts_), folded_(o.folded_), slotAt_(o.slotAt_), placeOf_(o.placeOf_),
       groupLength_(o.groupLength_), groupsFolded_(o.groupsFolded_), groupByRank_(o.groupByRank_), rankOf_(o.rankOf_),
-      rankStart_(o.rankStart_), groupNames_(o.groupNames_), groupNumbers_(o.groupNumbers_), prefixKey_(o.prefixKey_),
+      rankStart_(o.rankStart_), groupWords_(o.groupWords_), groupNames_(o.groupNames_), groupNumbers_(o.groupNumbers_), prefixKey_(o.prefixKey_),
       prefixAt_(o.prefixAt_), prefixSlots_(o.prefixSlots_), prefixAdded_(o.prefixAdded_), updated_(o.updated_)
 {
     std::lock_guard lock(o.textsMutex_);
@@ -275,6 +275,9 @@ void Index::build(const std::function<bool()>& stopped)
         groupNames.Add(groups[k]);
     }
     groupByRank_ = groupNames.Order();
+    for (size_t k = 0; k < g; ++k)
+        eachWordKey(groupsFolded_[k], [&](uint32_t key) { groupWords_.push_back(uint64_t{key} << 32 | k); });
+    std::sort(groupWords_.begin(), groupWords_.end());
     // Nothing below reads the songs' bytes.
     if (stopped && stopped())
         return;
@@ -425,13 +428,23 @@ std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::ato
     std::stable_sort(longestFirst.begin(), longestFirst.end(),
                      [&](size_t a, size_t b) { return words[a].size() > words[b].size(); });
 
-    // Each distinct group is looked at once per word, not once per song.
+    // Each distinct group is looked at once per word, not once per song, and only a group with a
+    // word the query word can start.
     std::vector<std::vector<Occurrence>> inGroups(words.size());
+    std::vector<std::vector<uint32_t>> groupsFound(words.size());
     std::vector<uint64_t> startBits(words.size());
     for (size_t k = 0; k < words.size(); ++k) {
-        inGroups[k].reserve(groupsFolded_.size());
-        for (const std::string& g : groupsFolded_)
-            inGroups[k].push_back(BestInFolded(g, words[k]));
+        inGroups[k].assign(groupsFolded_.size(), Occurrence{});
+        const auto [lo, hi] = prefixRange(words[k]);
+        for (auto it = std::lower_bound(groupWords_.begin(), groupWords_.end(), uint64_t{lo} << 32);
+             it != groupWords_.end() && (*it >> 32) < hi; ++it) {
+            const auto g = static_cast<uint32_t>(*it);
+            if (inGroups[k][g].found())
+                continue; // a second word of the same group
+            inGroups[k][g] = BestInFolded(groupsFolded_[g], words[k]);
+            if (inGroups[k][g].found())
+                groupsFound[k].push_back(g);
+        }
         startBits[k] = startBit(static_cast<uint8_t>(words[k][0]));
     }
 
@@ -460,9 +473,8 @@ std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::ato
                 if (key >= lo && key < hi)
                     for (const uint32_t slot : slots)
                         markSlot(slot);
-            for (size_t g = 0; g < inGroups[k].size(); ++g)
-                if (inGroups[k][g].found())
-                    setRange(bits, rankStart_[rankOf_[g]], rankStart_[rankOf_[g] + 1]);
+            for (const uint32_t g : groupsFound[k])
+                setRange(bits, rankStart_[rankOf_[g]], rankStart_[rankOf_[g] + 1]);
             if (lyrics)
                 inWords[k].ForEach([&](size_t song) { setBit(bits, placeOf_[slotOfSong_[song]]); });
             if (k == 0) {
@@ -689,6 +701,10 @@ uint32_t Index::groupNumber(std::string_view name)
     groupLength_.push_back(static_cast<uint32_t>(name.size()));
     groupsFolded_.push_back(foldName(name));
     groupNumbers_.emplace(name, g);
+    eachWordKey(groupsFolded_.back(), [&](uint32_t key) {
+        const uint64_t word = uint64_t{key} << 32 | g;
+        groupWords_.insert(std::upper_bound(groupWords_.begin(), groupWords_.end(), word), word);
+    });
     // Its rank among the groups, its songs' places (none yet) before those of the groups after it.
     const auto at = std::lower_bound(groupByRank_.begin(), groupByRank_.end(), name,
                                      [&](uint32_t k, std::string_view n) { return order::ListLess(groupNames_[k], n); });

@@ -103,6 +103,9 @@ private:
     std::vector<uint32_t> groupByRank_;     // the groups' numbers in the list's order
     std::vector<uint32_t> rankOf_;          // per group: its place in that order
     std::vector<uint32_t> rankStart_;       // per rank and one past: the place of its first song
+    // The groups' words by their first three folded letters, as for titles: number << 32 | group,
+    // ascending.
+    std::vector<uint64_t> groupWords_;
     // For Update: the groups' names (made at its first call) and their numbers.
     std::vector<std::string> groupNames_;
     std::unordered_map<std::string, uint32_t> groupNumbers_;
