@@ -27,7 +27,7 @@ Windows::Windows(ui::Prompts& prompts, const std::string& appDir, CatalogueLoad 
         prompts, appDir, load == CatalogueLoad::Now ? ui::TForm1::Load::Now : ui::TForm1::Load::InBackground))
 {
     // Main window first; the others find it set up.
-    form2_ = std::make_unique<ui::TForm2>(*form1_, form1_.get());
+    form2_ = std::make_unique<ui::TForm2>(form1_->catalogue(), form1_->prompts(), *form1_, form1_.get());
     form1_->Form2 = form2_.get();
     form3_ = std::make_unique<ui::TForm3>(*form1_, form1_.get());
     form1_->Form3 = form3_.get();
@@ -36,11 +36,11 @@ Windows::Windows(ui::Prompts& prompts, const std::string& appDir, CatalogueLoad 
     form1_->Form4 = form4_.get();
     form5_ = std::make_unique<ui::TForm5>(form1_.get());
     form1_->Form5 = form5_.get();
-    form6_ = std::make_unique<ui::TForm6>(*form1_, form1_.get());
+    form6_ = std::make_unique<ui::TForm6>(form1_->catalogue(), form1_->prompts(), *form1_, form1_.get());
     form1_->Form6 = form6_.get();
-    form7_ = std::make_unique<ui::TForm7>(*form1_, form1_.get());
+    form7_ = std::make_unique<ui::TForm7>(form1_->catalogue(), form1_->prompts(), *form1_, form1_.get());
     form1_->Form7 = form7_.get();
-    form8_ = std::make_unique<ui::TForm8>(*form1_, form1_.get());
+    form8_ = std::make_unique<ui::TForm8>(form1_->catalogue(), form1_->prompts(), *form1_, form1_.get());
     form1_->Form8 = form8_.get();
     // Every window exists: from here on only the worker touches the tables until it is done.
     if (load == CatalogueLoad::InBackground)

@@ -67,7 +67,7 @@ struct Fixture {
         form1 = std::make_unique<ui::TForm1>(*prompts, dir);
         form1->ListBox1->SetItemIndex(0);
         form1->ListBox1DblClick();
-        view = std::make_unique<ui::TPlayForm>(*form1);
+        view = std::make_unique<ui::TPlayForm>(form1->catalogue(), form1->prompts(), *form1);
         view->resize(1000, 800);
         view->show();
     }

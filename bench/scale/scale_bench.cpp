@@ -405,7 +405,7 @@ bool runReindex(const std::string& dir, int reps, bool engine, bool window)
     if (window) {
         windowWork = workCopy(engineWork, dir, "scale-window/");
         form1 = std::make_unique<ui::TForm1>(prompts, windowWork);
-        form8 = std::make_unique<ui::TForm8>(*form1, form1.get());
+        form8 = std::make_unique<ui::TForm8>(form1->catalogue(), form1->prompts(), *form1, form1.get());
         form1->Form8 = form8.get();
         form1->show();
         // Inside the group, as after a double click on its name.

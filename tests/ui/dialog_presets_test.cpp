@@ -40,7 +40,7 @@ TEST_F(DialogPresets, UpdateFileDialogsListNeitherTheGroupsNorTheAlbumsFile)
 {
     start({});
     std::ofstream(appDir + "update.xml") << "<DATAPACKET/>";
-    const ui::FileDialogSettings settings = ui::UpdateFileDialog(*form1);
+    const ui::FileDialogSettings settings = ui::UpdateFileDialog(form1->AppDir);
     EXPECT_EQ(settings.initialDir, QString::fromStdString(appDir));
     const std::unique_ptr<QFileDialog> dialog = ui::MakeOpenFileDialog(nullptr, settings);
     auto* proxy = dialog->proxyModel();

@@ -58,7 +58,7 @@ public:
         WriteSongs(appDir + "Soong.xml", songs);
         WriteAlbums(appDir + "AlboomList.xml", albums);
         form1 = std::make_unique<ui::TForm1>(prompts, appDir);
-        form2 = std::make_unique<ui::TForm2>(*form1, form1.get());
+        form2 = std::make_unique<ui::TForm2>(form1->catalogue(), form1->prompts(), *form1, form1.get());
         form3 = std::make_unique<ui::TForm3>(*form1, form1.get());
         form4 = std::make_unique<ui::TForm4>(*form1, form1.get());
         form1->Form2 = form2.get();

@@ -63,9 +63,9 @@ public:
         form7.reset();
         form6.reset();
         form1 = std::make_unique<ui::TForm1>(prompts, dir.dir());
-        form6 = std::make_unique<ui::TForm6>(*form1, form1.get());
-        form7 = std::make_unique<ui::TForm7>(*form1, form1.get());
-        form8 = std::make_unique<ui::TForm8>(*form1, form1.get());
+        form6 = std::make_unique<ui::TForm6>(form1->catalogue(), form1->prompts(), *form1, form1.get());
+        form7 = std::make_unique<ui::TForm7>(form1->catalogue(), form1->prompts(), *form1, form1.get());
+        form8 = std::make_unique<ui::TForm8>(form1->catalogue(), form1->prompts(), *form1, form1.get());
         form1->Form6 = form6.get();
         form1->Form7 = form7.get();
         form1->Form8 = form8.get();

@@ -168,7 +168,7 @@ TEST_F(PlayView, CapoTwoIsRememberedAfterTheProgramEnds)
     // A new start over the same folder.
     form2.reset();
     form1 = std::make_unique<ui::TForm1>(prompts, appDir);
-    form2 = std::make_unique<ui::TForm2>(*form1);
+    form2 = std::make_unique<ui::TForm2>(form1->catalogue(), form1->prompts(), *form1);
     form1->Form2 = form2.get();
     form1->ListBox1->SetItemIndex(0);
     form1->ListBox1DblClick();

@@ -37,7 +37,7 @@ public:
         form2.reset();
         form1.reset();
         form1 = std::make_unique<ui::TForm1>(prompts, appDir);
-        form2 = std::make_unique<ui::TForm2>(*form1);
+        form2 = std::make_unique<ui::TForm2>(form1->catalogue(), form1->prompts(), *form1);
         form1->Form2 = form2.get();
         form1->show();
         QApplication::setActiveWindow(form1.get());

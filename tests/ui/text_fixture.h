@@ -72,7 +72,7 @@ public:
         WriteGroups(appDir + "Groop.xml", {"Кино"});
         WriteSongs(appDir + "Soong.xml", songs);
         form1 = std::make_unique<ui::TForm1>(with, appDir);
-        form2 = std::make_unique<ui::TForm2>(*form1);
+        form2 = std::make_unique<ui::TForm2>(form1->catalogue(), form1->prompts(), *form1);
         form1->Form2 = form2.get();
         form1->ListBox1->SetItemIndex(0);
         form1->ListBox1DblClick();

@@ -1,6 +1,8 @@
 #pragma once
 // Every modal message box and system dialog of the windows goes through this seam,
 // so tests can answer them from a script.
+// Room ui/common/: what two windows share (prompts, the main list interface, pictures, fonts, list box,
+// menus); it uses the core and controls/, never another window room.
 
 #include <QFont>
 #include <QString>

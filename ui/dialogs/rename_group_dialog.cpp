@@ -18,7 +18,7 @@ void TRenameGroupForm::save()
     const std::optional<std::string> name = typedName();
     if (!name)
         return;
-    const edit::RenameResult result = edit::RenameGroup(form1_, Group, *name);
+    const edit::RenameResult result = edit::RenameGroup(form1_.catalogue(), Group, *name);
     if (result.refusal != edit::Refusal::None) {
         form1_.prompts().Warning(this, result.refusal == edit::Refusal::EmptyName
                                            ? QStringLiteral("Введите название группы!")

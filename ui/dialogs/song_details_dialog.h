@@ -1,7 +1,9 @@
-#include "song/record.h"
 #pragma once
 // The song details dialog: a new or an edited song's title, album, style and year, and the
 // current group's album list.
+// Room ui/dialogs/: the main window's own dialogs; they refill its list and so take the main window.
+
+#include "song/record.h"
 
 #include <QDialog>
 

@@ -1,22 +1,25 @@
 #include "ui/exchange/exchange_commands.h"
 
 #include "exchange/export.h"
-#include "exchange/songbook.h"
 #include "exchange/import.h"
+#include "exchange/songbook.h"
 #include "paint/songbook_pdf.h"
 #include "song/record.h"
+#include "store/catalogue.h"
 #include "ui/common/code_page_question.h"
 #include "ui/common/cp1251.h"
+#include "ui/common/main_list.h"
 #include "ui/common/menu_command.h"
 #include "ui/common/prompts.h"
 #include "ui/common/save_file.h"
-#include "ui/main/main_window.h"
 #include "ui/maintenance/window_parts.h"
 
 #include <QAction>
 #include <QDir>
 #include <QMenu>
 #include <QStandardPaths>
+
+#include <memory>
 
 namespace ui {
 
@@ -25,7 +28,7 @@ namespace {
 const QString kImportCaption = QStringLiteral("Импорт песен");
 
 // The song files the open dialog offers.
-FileDialogSettings songFilesDialog(const TForm1& form1)
+FileDialogSettings songFilesDialog(const store::Catalogue& catalogue)
 {
     FileDialogSettings settings;
     QString patterns = QStringLiteral("*") + QString::fromUtf8(song::kTextExtension);
@@ -33,47 +36,49 @@ FileDialogSettings songFilesDialog(const TForm1& form1)
         patterns += QStringLiteral(";*") + QString::fromUtf8(extension);
     patterns += QStringLiteral(";*.xml"); // OpenLyrics and OpenSong
     settings.filter = QStringLiteral("Песни|") + patterns + QStringLiteral("|Все файлы|*");
-    settings.initialDir = FromFileName(form1.AppDir);
+    settings.initialDir = FromFileName(catalogue.AppDir);
     return settings;
 }
 
-void run(TForm1& form1, void (*command)(TForm1&))
+void run(const ExchangeContext& c, void (*command)(const ExchangeContext&))
 {
-    RunShowingEngineErrors(form1.prompts(), &form1, [&form1, command] { command(form1); });
+    RunShowingEngineErrors(c.prompts, &c.list.ListWindow(), [&c, command] { command(c); });
 }
 
-void importFiles(TForm1& form1)
+void importFiles(const ExchangeContext& c)
 {
-    if (const std::optional<QStringList> files = form1.prompts().OpenFiles(&form1, songFilesDialog(form1)))
-        ImportSongFiles(form1, *files);
+    if (const std::optional<QStringList> files = c.prompts.OpenFiles(&c.list.ListWindow(), songFilesDialog(c.catalogue)))
+        ImportSongFiles(c, *files);
 }
 
-void importFolder(TForm1& form1)
+void importFolder(const ExchangeContext& c)
 {
-    if (const std::optional<QString> folder
-        = form1.prompts().ChooseFolder(&form1, QStringLiteral("Папка с песнями"), FromFileName(form1.AppDir)))
-        ImportSongFiles(form1, {*folder});
+    if (const std::optional<QString> folder = c.prompts.ChooseFolder(
+            &c.list.ListWindow(), QStringLiteral("Папка с песнями"), FromFileName(c.catalogue.AppDir)))
+        ImportSongFiles(c, {*folder});
 }
 
 // Where the export dialogs start: the user's documents, not the program's folder.
 QString documentsFolder() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
 
 // The group's songs, the songs table put back on the song the list has selected.
-std::vector<song::Song> currentGroupSongs(TForm1& form1)
+std::vector<song::Song> currentGroupSongs(const ExchangeContext& c)
 {
-    std::vector<song::Song> songs = exchange::GroupSongs(form1.ClientDataSet2, form1.CurrentGroup);
-    form1.SearchSelectedTitle();
+    std::vector<song::Song> songs = exchange::GroupSongs(c.catalogue.ClientDataSet2, c.list.ListedGroup());
+    c.list.SearchSelectedTitle();
     return songs;
 }
 
 } // namespace
 
-void AddExchangeItems(TForm1& form1, QMenu* menu)
+void AddExchangeItems(store::Catalogue& catalogue, Prompts& prompts, MainList& list, QMenu* menu, QAction* songLevel)
 {
     menu->addSeparator()->setObjectName(QStringLiteral("N16"));
-    auto item = [&form1, menu](const char* name, const QString& caption, void (*command)(TForm1&)) {
+    // Lives as long as the menu's items that use it.
+    auto context = std::make_shared<const ExchangeContext>(ExchangeContext{catalogue, prompts, list});
+    auto item = [context, menu](const char* name, const QString& caption, void (*command)(const ExchangeContext&)) {
         QAction* a = MakeMenuItem(menu, name, caption, {}, {});
-        QObject::connect(a, &QAction::triggered, &form1, [&form1, command] { run(form1, command); });
+        QObject::connect(a, &QAction::triggered, menu, [context, command] { run(*context, command); });
         return a;
     };
     item("Import1", QStringLiteral("Импорт песен..."), &importFiles);
@@ -88,69 +93,69 @@ void AddExchangeItems(TForm1& form1, QMenu* menu)
     diagrams->setChecked(true);
     // The group exports belong to the song level, as Back does.
     for (QAction* a : {pdf, chordPro, openLyrics}) {
-        a->setEnabled(form1.N2->isEnabled());
-        QObject::connect(form1.N2, &QAction::changed, a, [a, &form1] { a->setEnabled(form1.N2->isEnabled()); });
+        a->setEnabled(songLevel->isEnabled());
+        QObject::connect(songLevel, &QAction::changed, a, [a, songLevel] { a->setEnabled(songLevel->isEnabled()); });
     }
 }
 
-void ImportSongFiles(TForm1& form1, const QStringList& paths)
+void ImportSongFiles(const ExchangeContext& c, const QStringList& paths)
 {
     std::vector<std::string> files;
     for (const QString& p : paths)
         files.push_back(ToFileName(p));
     exchange::ImportOptions options;
-    if (form1.CurrentGroup != kNoGroup) {
-        options.group = form1.CurrentGroup;
+    if (c.list.ListedGroup() != kNoGroup) {
+        options.group = c.list.ListedGroup();
         options.groupAsIs = true;
     }
-    options.askGroup = [&form1]() -> std::optional<std::string> {
+    options.askGroup = [&c]() -> std::optional<std::string> {
         const std::optional<QString> group
-            = form1.prompts().AskText(&form1, kImportCaption, QStringLiteral("Группа для песен, в которых она не указана:"));
+            = c.prompts.AskText(&c.list.ListWindow(), kImportCaption, QStringLiteral("Группа для песен, в которых она не указана:"));
         return group ? std::optional<std::string>(FromQ(*group)) : std::nullopt;
     };
 
-    options.askReplace = [&form1](const std::vector<std::string>& lacking, const std::vector<std::string>& lookAlikes) {
-        return AskToReplace(form1.prompts(), &form1, lacking, lookAlikes);
+    options.askReplace = [&c](const std::vector<std::string>& lacking, const std::vector<std::string>& lookAlikes) {
+        return AskToReplace(c.prompts, &c.list.ListWindow(), lacking, lookAlikes);
     };
 
     // While importing, the songs and albums tables hold every record, as in the update installer.
-    form1.UnlinkTables();
+    c.catalogue.UnlinkTables();
     exchange::ImportReport report;
     try {
-        report = exchange::ImportFiles(form1, files, options);
+        report = exchange::ImportFiles(c.catalogue, files, options);
     } catch (const store::EngineError&) {
-        form1.ShowGroupLevel();
-        RestoreLink(form1);
+        c.list.ShowGroupLevel();
+        RestoreLink(c.catalogue, c.list.ListedGroup());
         throw;
     }
-    form1.SetSongCount(form1.ClientDataSet2.RecordCount());
-    form1.ShowGroupLevel();
-    RestoreLink(form1);
+    c.list.SetSongCount(c.catalogue.ClientDataSet2.RecordCount());
+    c.list.ShowGroupLevel();
+    RestoreLink(c.catalogue, c.list.ListedGroup());
     if (!report.declined)
-        form1.prompts().Information(&form1, QString::fromUtf8(exchange::ImportReportText(report)));
+        c.prompts.Information(&c.list.ListWindow(), QString::fromUtf8(exchange::ImportReportText(report)));
 }
 
-void ExportGroupPdf(TForm1& form1)
+void ExportGroupPdf(const ExchangeContext& c)
 {
-    if (!form1.N2->isEnabled() || form1.CurrentGroup == kNoGroup)
+    if (!c.list.SongLevel() || c.list.ListedGroup() == kNoGroup)
         return;
     FileDialogSettings settings;
     settings.filter = QStringLiteral("Песенник PDF|*.pdf");
     settings.initialDir = documentsFolder();
-    settings.fileName = ToQ(song::FileStem(form1.CurrentGroup)) + QStringLiteral(".pdf");
-    std::optional<QString> path = form1.prompts().SaveFile(&form1, settings);
+    settings.fileName = ToQ(song::FileStem(c.list.ListedGroup())) + QStringLiteral(".pdf");
+    std::optional<QString> path = c.prompts.SaveFile(&c.list.ListWindow(), settings);
     if (!path || path->isEmpty())
         return;
     if (!path->endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         *path += QStringLiteral(".pdf");
-    std::vector<song::Song> songs = currentGroupSongs(form1);
+    std::vector<song::Song> songs = currentGroupSongs(c);
     exchange::InListOrder(songs);
-    const QAction* option = form1.findChild<QAction*>(QStringLiteral("SongbookDiagrams1"));
+    const QAction* option = c.list.ListWindow().findChild<QAction*>(QStringLiteral("SongbookDiagrams1"));
     const bool diagrams = !option || option->isChecked();
-    if (!WriteShowingFailure(form1.prompts(), &form1,
-                             [&] { paint::WriteSongbookPdf(ToFileName(*path), form1.CurrentGroup, songs, diagrams); }))
+    if (!WriteShowingFailure(c.prompts, &c.list.ListWindow(),
+                             [&] { paint::WriteSongbookPdf(ToFileName(*path), c.list.ListedGroup(), songs, diagrams); }))
         return;
-    form1.prompts().Information(&form1, QStringLiteral("Записан песенник «%1»: песен %2.")
+    c.prompts.Information(&c.list.ListWindow(), QStringLiteral("Записан песенник «%1»: песен %2.")
                                             .arg(QDir::toNativeSeparators(*path))
                                             .arg(songs.size()));
 }
@@ -158,36 +163,36 @@ void ExportGroupPdf(TForm1& form1)
 namespace {
 
 // The current group's songs, one file each, into a folder chosen in the dialog.
-void exportGroupFiles(TForm1& form1, const QString& caption, exchange::SongFormat format)
+void exportGroupFiles(const ExchangeContext& c, const QString& caption, exchange::SongFormat format)
 {
-    if (!form1.N2->isEnabled() || form1.CurrentGroup == kNoGroup)
+    if (!c.list.SongLevel() || c.list.ListedGroup() == kNoGroup)
         return;
-    const std::optional<QString> folder = form1.prompts().ChooseFolder(&form1, caption, documentsFolder());
+    const std::optional<QString> folder = c.prompts.ChooseFolder(&c.list.ListWindow(), caption, documentsFolder());
     if (!folder)
         return;
-    const std::vector<song::Song> songs = currentGroupSongs(form1);
+    const std::vector<song::Song> songs = currentGroupSongs(c);
     std::vector<std::string> failed;
-    if (!WriteShowingFailure(form1.prompts(), &form1, [&] {
+    if (!WriteShowingFailure(c.prompts, &c.list.ListWindow(), [&] {
             failed = exchange::ExportSongs(ToFileName(*folder), songs, format);
         }))
         return;
-    form1.prompts().Information(&form1, QStringLiteral("Записано файлов: %1 в папку «%2».")
+    c.prompts.Information(&c.list.ListWindow(), QStringLiteral("Записано файлов: %1 в папку «%2».")
                                             .arg(songs.size() - failed.size())
                                             .arg(QDir::toNativeSeparators(*folder)));
     if (!failed.empty())
-        form1.prompts().Error(&form1, QString::fromStdString(exchange::ExportFailuresText(failed)));
+        c.prompts.Error(&c.list.ListWindow(), QString::fromStdString(exchange::ExportFailuresText(failed)));
 }
 
 } // namespace
 
-void ExportGroupChordPro(TForm1& form1)
+void ExportGroupChordPro(const ExchangeContext& c)
 {
-    exportGroupFiles(form1, QStringLiteral("Папка для файлов ChordPro"), exchange::SongFormat::ChordPro);
+    exportGroupFiles(c, QStringLiteral("Папка для файлов ChordPro"), exchange::SongFormat::ChordPro);
 }
 
-void ExportGroupOpenLyrics(TForm1& form1)
+void ExportGroupOpenLyrics(const ExchangeContext& c)
 {
-    exportGroupFiles(form1, QStringLiteral("Папка для файлов OpenLyrics"), exchange::SongFormat::OpenLyrics);
+    exportGroupFiles(c, QStringLiteral("Папка для файлов OpenLyrics"), exchange::SongFormat::OpenLyrics);
 }
 
 } // namespace ui

@@ -93,14 +93,14 @@ void TForm1::NDeleteGroupClick()
     if (!chosen)
         return;
     const QString& name = *chosen;
-    const edit::GroupSize size = edit::CountGroup(*this, FromQ(name));
+    const edit::GroupSize size = edit::CountGroup(*catalogue_, FromQ(name));
     const QString question = QStringLiteral("Удалить группу «%1» и её песни (%2) и альбомы (%3)?")
                                  .arg(name)
                                  .arg(size.songs)
                                  .arg(size.albums);
     if (prompts().Choose(this, MessageKind::Confirmation, question, {QStringLiteral("Да"), QStringLiteral("Нет")}) != 0)
         return;
-    const edit::DeleteResult result = edit::DeleteGroup(*this, FromQ(name));
+    const edit::DeleteResult result = edit::DeleteGroup(*catalogue_, FromQ(name));
     GroupListRefill(ClientDataSet1, ListBox1);
     SetSongCount(SongCount() - static_cast<int>(result.titles.size()));
 }
@@ -119,7 +119,7 @@ void TForm1::NMergeGroupsClick()
                              QStringLiteral("Перенести песни и альбомы группы «%1» в группу:").arg(name), targets);
     if (!into)
         return;
-    const edit::MergeResult result = edit::MergeGroups(*this, FromQ(name), FromQ(*into));
+    const edit::MergeResult result = edit::MergeGroups(*catalogue_, FromQ(name), FromQ(*into));
     if (result.refusal != edit::Refusal::None)
         return;
     showGroupSelected(result.into);
@@ -144,7 +144,7 @@ void TForm1::NMoveSongClick()
         this, QStringLiteral("Перенести в группу"), QStringLiteral("Перенести песню «%1» в группу:").arg(title), targets);
     if (!into)
         return;
-    const edit::MoveResult result = edit::MoveSong(*this, CurrentGroup, FromQ(title), FromQ(*into));
+    const edit::MoveResult result = edit::MoveSong(*catalogue_, CurrentGroup, FromQ(title), FromQ(*into));
     if (result.refusal == edit::Refusal::TitleTaken)
         prompts().Warning(this, QStringLiteral("Такое название песни уже существует!"));
     if (result.refusal != edit::Refusal::None)

@@ -4,13 +4,12 @@
 #include "ui/common/cp1251.h"
 #include "ui/common/fonts.h"
 #include "ui/common/list_box.h"
+#include "ui/common/menu_command.h"
 #include "ui/common/pictures.h"
 #include "ui/common/prompts.h"
 #include "ui/common/status_bar.h"
-#include "ui/common/menu_command.h"
 #include "ui/exchange/exchange_commands.h"
 #include "ui/main/about_window.h"
-#include "ui/sets/set_commands.h"
 
 #include "store/catalogue_start.h"
 
@@ -77,7 +76,7 @@ TForm1::TForm1(Prompts& prompts, const std::string& appDir, Load load, QWidget* 
 {
     setObjectName(QStringLiteral("Form1"));
     ClientDataSet2.SetChangeListener([this] { songsChanged(); });
-    AppDir = appDir;
+    catalogue_->AppDir = appDir;
     buildWindow();
     if (load == Load::Now)
         FormCreate();
@@ -132,7 +131,7 @@ void TForm1::buildWindow()
     menu11->setObjectName(QStringLiteral("N11"));
     N12 = item(menu11, "N12", QStringLiteral("Установить обновление из файла"), {}, {}, &TForm1::N12Click);
     N13 = item(menu11, "N13", QStringLiteral("Создать обновление"), {}, {}, &TForm1::N13Click);
-    AddExchangeItems(*this, menu11);
+    AddExchangeItems(*catalogue_, prompts_, *this, menu11, N2);
     QMenu* menu9 = menuBar()->addMenu(QStringLiteral("Справка"));
     menu9->setObjectName(QStringLiteral("N9"));
     N10 = item(menu9, "N10", QStringLiteral("О Программе"), QKeySequence(Qt::Key_F1),
@@ -242,7 +241,7 @@ void TForm1::buildWindow()
 
 void TForm1::FormCreate()
 {
-    applyStart(store::OpenForStart(*this));
+    applyStart(store::OpenForStart(*catalogue_));
 }
 
 void TForm1::FormDestroy()
@@ -252,7 +251,7 @@ void TForm1::FormDestroy()
         searchIndexTimer_->stop(); // the tables are closing
     RunShowingEngineErrors(prompts_, nullptr, [this] {
         CloseTables();
-        EndJournal(); // a clean end: the files hold every change
+        catalogue_->EndJournal(); // a clean end: the files hold every change
     });
 }
 

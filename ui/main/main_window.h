@@ -1,8 +1,11 @@
 #pragma once
 // The main window: the catalogue browser with its menus, tool bar, song panel and song count.
+// Room ui/main/: this window, which holds the catalogue, and its command files; it uses every other
+// window room and hands the others the catalogue, the prompts and itself as their MainList.
 
 #include "search/kept.h"
 #include "store/catalogue.h"
+#include "ui/common/main_list.h"
 #include "ui/main/song_list.h"
 
 #include <QMainWindow>
@@ -47,11 +50,17 @@ class TSearchForm;
 class TPlayForm;
 class TRenameGroupForm;
 
-inline const QString kMainCaption = QStringLiteral("Strumbook 1.4 Final");
-inline const char* const kNoGroup = "no";
+class TSetsForm;
 
-class TForm1 : public QMainWindow, public store::Catalogue {
+inline const QString kMainCaption = QStringLiteral("Strumbook 1.4 Final");
+
+// The main window holds the catalogue; the other windows take the catalogue, the prompts and the
+// main list (MainList) it offers, never the window itself, except its own dialogs and commands.
+class TForm1 : public QMainWindow, public MainList {
     Q_OBJECT
+    // First of the members: made before and gone after every part that reads it.
+    std::unique_ptr<store::Catalogue> catalogue_ = std::make_unique<store::Catalogue>();
+
 public:
     // Opens or creates the catalogue in `appDir` (ending with a separator) and fills the list.
     TForm1(Prompts& prompts, const std::string& appDir, QWidget* parent = nullptr);
@@ -67,6 +76,22 @@ public:
     bool CatalogueLoading() const { return loading_; }
 
     Prompts& prompts() const { return prompts_; }
+    store::Catalogue& catalogue() const { return *catalogue_; }
+
+    // The catalogue's parts under the names the main window's own parts use.
+    store::TClientDataSet& ClientDataSet1 = catalogue_->ClientDataSet1; // groups
+    store::TClientDataSet& ClientDataSet2 = catalogue_->ClientDataSet2; // songs
+    store::TClientDataSet& ClientDataSet3 = catalogue_->ClientDataSet3; // albums
+    store::TDataSource& DataSource1 = catalogue_->DataSource1;
+    store::TDataSource& DataSource2 = catalogue_->DataSource2;
+    store::TDataSource& DataSource3 = catalogue_->DataSource3;
+    const std::string& AppDir = catalogue_->AppDir;
+    store::PlaySettings& Play() { return catalogue_->Play(); }
+    store::SetList& Sets() { return catalogue_->Sets(); }
+    void LinkTables() { catalogue_->LinkTables(); }
+    void UnlinkTables() { catalogue_->UnlinkTables(); }
+    void CloseTables() { catalogue_->CloseTables(); }
+    void LocateGroup(const std::string& name) { catalogue_->LocateGroup(name); }
 
     // The group whose songs the list shows, or "no" at the group level.
     std::string CurrentGroup;
@@ -79,19 +104,19 @@ public:
     // Moves the songs table to the song titled `title`; false when the group's songs end first.
     bool TitleSearch(const QString& title);
     // The title search for the list's selected item; false when none is selected or it is not found.
-    bool SearchSelectedTitle();
+    bool SearchSelectedTitle() override;
     // Closes the tables at program end, writing changed ones and reporting a failed write.
     void FormDestroy();
 
     // The count panel's number, read back from its text.
-    int SongCount() const;
-    void SetSongCount(int count);
+    int SongCount() const override;
+    void SetSongCount(int count) override;
     // Sets the four song values of the panel to "----".
     void ClearSongInfo();
     // Back: to the group level, from the song level only, while the item is enabled.
     void N2Click();
     // The group level from wherever the list stands: all groups, level commands off, panel cleared.
-    void ShowGroupLevel();
+    void ShowGroupLevel() override;
 
     // The other windows, set once by whoever creates them; a command whose window is missing does nothing.
     TForm2* Form2 = nullptr;
@@ -146,7 +171,7 @@ public:
     void NFindClick();
     // Enters the song's group as a double click does and selects the song, the panel showing it;
     // with `openText` also opens its text window as a double click on it does.
-    void ShowFoundSong(const std::string& group, const std::string& title, bool openText);
+    void ShowFoundSong(const std::string& group, const std::string& title, bool openText) override;
 
     // "Исполнение" (F5) at the song level: the playing view, made at its first use, for the selected song.
     QAction* NPlay = nullptr;
@@ -154,7 +179,15 @@ public:
     void NPlayClick();
     // The playing view for the song `title` of the current group; a text and shift from the text window
     // stand in for the stored ones.
-    void ShowPlayView(const QString& title, const std::optional<std::string>& text = {}, std::optional<int> shift = {});
+    void ShowPlayView(const QString& title, const std::optional<std::string>& text = {},
+                      std::optional<int> shift = {}) override;
+    void PlaySet(const std::vector<store::SetSong>& songs, size_t at) override;
+
+    // The rest of what the other windows ask of the main list.
+    const std::string& ListedGroup() const override { return CurrentGroup; }
+    bool SongLevel() const override;
+    void SongAdded(const std::string& title) override;
+    QWidget& ListWindow() override { return *this; }
     // Mending what was typed wrong, after the other items of "Действие": at the group level
     // rename (F2), delete (Shift+Del) and merge the selected group; at the song level move the
     // selected song to another group.
@@ -212,5 +245,12 @@ private:
     std::atomic<bool> songsChangeTold_{false}; // a change is on its way to the window's thread
     void songsChanged();
 };
+
+// The main window's sets window, made when first needed.
+TSetsForm& SetsWindow(TForm1& form1);
+
+// Appends the main window's items at the end of its "Действие" menu: "Сборники..." (F7), then
+// "В сборник..." and "В избранное", which work on the selected song.
+void AddMainSetItems(TForm1& form1, QMenu* menu);
 
 } // namespace ui

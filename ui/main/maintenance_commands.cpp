@@ -25,7 +25,7 @@ void unlink(TForm1& form1)
         form1.UnlinkTables();
     } catch (const store::EngineError&) {
         try {
-            RestoreLink(form1);
+            RestoreLink(form1.catalogue(), form1.CurrentGroup);
         } catch (const store::EngineError&) {
         }
         throw;

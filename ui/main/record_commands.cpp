@@ -32,8 +32,25 @@ void TForm1::NPlayClick()
 void TForm1::ShowPlayView(const QString& title, const std::optional<std::string>& text, std::optional<int> shift)
 {
     if (!FormPlay)
-        FormPlay = new TPlayForm(*this, this);
+        FormPlay = new TPlayForm(*catalogue_, prompts_, *this, this);
     FormPlay->ShowSong(ListBox1->Items(), title, text, shift);
+}
+
+void TForm1::PlaySet(const std::vector<store::SetSong>& songs, size_t at)
+{
+    if (!FormPlay)
+        FormPlay = new TPlayForm(*catalogue_, prompts_, *this, this);
+    FormPlay->PlaySet(songs, at);
+}
+
+bool TForm1::SongLevel() const { return N2->isEnabled(); }
+
+void TForm1::SongAdded(const std::string& title)
+{
+    SongListRefill(ClientDataSet1, ClientDataSet2, ListBox1, CurrentGroup);
+    // Back on the new song, so a second Apply in the text window changes it.
+    TitleSearch(ToQ(title));
+    SetSongCount(SongCount() + 1);
 }
 
 void TForm1::N10Click()

@@ -26,7 +26,7 @@ void TForm1::NFindClick()
     if (!NFind->isEnabled())
         return;
     if (!FormSearch)
-        FormSearch = new TSearchForm(*this, this, searchIndex_);
+        FormSearch = new TSearchForm(*catalogue_, this, searchIndex_);
     if (FormSearch->exec() != QDialog::Accepted)
         return;
     const TSearchForm::Choice chosen = FormSearch->Chosen();

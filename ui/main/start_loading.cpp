@@ -70,7 +70,7 @@ void TForm1::LoadCatalogueInBackground(std::function<void()> beforeReading)
     loader_ = std::thread([this, beforeReading = std::move(beforeReading)] {
         if (beforeReading)
             beforeReading();
-        *loaded_ = store::OpenForStart(*this);
+        *loaded_ = store::OpenForStart(*catalogue_);
         QMetaObject::invokeMethod(this, [this] { finishLoading(); }, Qt::QueuedConnection);
     });
 }

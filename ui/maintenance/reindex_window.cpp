@@ -3,8 +3,10 @@
 #include "controls/gauge.h"
 #include "controls/xpbutton.h"
 #include "maintenance/reindex.h"
+#include "store/catalogue.h"
 #include "ui/common/fonts.h"
-#include "ui/main/main_window.h"
+#include "ui/common/main_list.h"
+#include "ui/common/prompts.h"
 #include "ui/maintenance/window_parts.h"
 
 #include <QApplication>
@@ -22,7 +24,8 @@ const QString kExplanation = QStringLiteral(
 
 } // namespace
 
-TForm8::TForm8(TForm1& form1, QWidget* parent) : QDialog(parent), form1_(form1)
+TForm8::TForm8(store::Catalogue& catalogue, Prompts& prompts, MainList& list, QWidget* parent)
+    : QDialog(parent), catalogue_(catalogue), prompts_(prompts), list_(list)
 {
     setObjectName(QStringLiteral("Form8"));
     setWindowTitle(QStringLiteral("Реиндексация Базы"));
@@ -51,7 +54,7 @@ TForm8::TForm8(TForm1& form1, QWidget* parent) : QDialog(parent), form1_(form1)
     XPButton1 = new TXPButton(QStringLiteral("Продолжить"), this);
     XPButton1->setObjectName(QStringLiteral("XPButton1"));
     XPButton1->move(248, 152);
-    connect(XPButton1, &TXPButton::clicked, this, [this] { Guarded(this, form1_, [this] { XPButton1Click(); }); });
+    connect(XPButton1, &TXPButton::clicked, this, [this] { Guarded(this, prompts_, [this] { XPButton1Click(); }); });
 
     XPButton2 = new TXPButton(QStringLiteral("Отмена"), this);
     XPButton2->setObjectName(QStringLiteral("XPButton2"));
@@ -65,7 +68,7 @@ void TForm8::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // Centred on the main window.
-    const QRect main = form1_.frameGeometry();
+    const QRect main = list_.ListWindow().frameGeometry();
     move(main.center() - rect().center());
 }
 
@@ -81,7 +84,7 @@ void TForm8::keyPressEvent(QKeyEvent* event)
 
 void TForm8::XPButton1Click()
 {
-    maint::Reindex(form1_, form1_.CurrentGroup, WindowProgress(this, form1_, Gauge1, nullptr, Label2));
+    maint::Reindex(catalogue_, list_.ListedGroup(), WindowProgress(this, list_.ListWindow(), Gauge1, nullptr, Label2));
     accept();
 }
 

@@ -7,15 +7,20 @@ class QLabel;
 class TGauge;
 class TXPButton;
 
+namespace store {
+struct Catalogue;
+}
+
 namespace ui {
 
-class TForm1;
+class MainList;
+class Prompts;
 
 class TForm8 : public QDialog {
     Q_OBJECT
 public:
     // Created once over the main window, whose tables and CurrentGroup it uses.
-    explicit TForm8(TForm1& form1, QWidget* parent = nullptr);
+    TForm8(store::Catalogue& catalogue, Prompts& prompts, MainList& list, QWidget* parent = nullptr);
     ~TForm8() override;
 
     QLabel* Label1 = nullptr;       // the explanation
@@ -34,7 +39,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    TForm1& form1_;
+    store::Catalogue& catalogue_;
+    Prompts& prompts_;
+    MainList& list_;
 };
 
 } // namespace ui

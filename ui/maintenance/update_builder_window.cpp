@@ -5,11 +5,12 @@
 #include "controls/xpgroupbox.h"
 #include "maintenance/update_builder.h"
 #include "maintenance/update_file.h"
+#include "store/catalogue.h"
 #include "ui/common/cp1251.h"
 #include "ui/common/fonts.h"
 #include "ui/common/list_box.h"
+#include "ui/common/main_list.h"
 #include "ui/common/prompts.h"
-#include "ui/main/main_window.h"
 #include "ui/maintenance/window_parts.h"
 
 #include <QToolButton>
@@ -71,7 +72,8 @@ void moveAll(TListBox* from, TListBox* to)
 
 } // namespace
 
-TForm7::TForm7(TForm1& form1, QWidget* parent) : TUnlinkedCatalogueDialog(form1, parent)
+TForm7::TForm7(store::Catalogue& catalogue, Prompts& prompts, MainList& mainList, QWidget* parent)
+    : TUnlinkedCatalogueDialog(catalogue, prompts, mainList, parent)
 {
     setObjectName(QStringLiteral("Form7"));
     setWindowTitle(QStringLiteral("Создание обновления"));
@@ -81,7 +83,7 @@ TForm7::TForm7(TForm1& form1, QWidget* parent) : TUnlinkedCatalogueDialog(form1,
     SetDialogFont(this);
 
     auto guarded = [this](void (TForm7::*handler)()) {
-        return [this, handler] { Guarded(this, form1_, [this, handler] { (this->*handler)(); }); };
+        return [this, handler] { Guarded(this, prompts_, [this, handler] { (this->*handler)(); }); };
     };
 
     XPGroupBox1 = box(this, "XPGroupBox1", QStringLiteral("Файл Обновления"), 8, 8, 609, 65);
@@ -123,7 +125,7 @@ TForm7::~TForm7() = default;
 
 void TForm7::SpeedButton1Click()
 {
-    const std::optional<QString> chosen = form1_.prompts().OpenFile(this, UpdateFileDialog(form1_));
+    const std::optional<QString> chosen = prompts_.OpenFile(this, UpdateFileDialog(catalogue_.AppDir));
     if (chosen)
         XPEdit1->setText(FromFileName(maint::WithXmlExtension(ToFileName(*chosen))));
 }
@@ -144,7 +146,7 @@ void TForm7::SpeedButton4Click()
         entries.push_back(FromQ(e));
     const int total = static_cast<int>(entries.size());
 
-    maint::Progress progress = WindowProgress(this, form1_, Gauge1, Gauge2, nullptr);
+    maint::Progress progress = WindowProgress(this, list_.ListWindow(), Gauge1, Gauge2, nullptr);
     // Each handled entry leaves the update list at once, as the user watches.
     progress.setProgress = [this, total](int gauge, int value) {
         TGauge* g = gauge == 1 ? Gauge1 : Gauge2;
@@ -156,7 +158,7 @@ void TForm7::SpeedButton4Click()
 
     maint::WriteResult result;
     try {
-        result = maint::WriteUpdate(form1_.ClientDataSet2, ClientDataSet1, ToFileName(XPEdit1->text()), entries,
+        result = maint::WriteUpdate(catalogue_.ClientDataSet2, ClientDataSet1, ToFileName(XPEdit1->text()), entries,
                                     progress);
     } catch (const store::EngineError&) {
         // The update list keeps the entries that were not handled.
@@ -169,18 +171,18 @@ void TForm7::SpeedButton4Click()
     }
     switch (result.kind) {
     case maint::WriteResult::Kind::NoFileChosen:
-        form1_.prompts().Warning(this, ToQ(result.message));
+        prompts_.Warning(this, ToQ(result.message));
         return;
     case maint::WriteResult::Kind::NewFile:
         break;
     case maint::WriteResult::Kind::ExistingFile:
-        form1_.prompts().Information(this, ToQ(result.message));
+        prompts_.Information(this, ToQ(result.message));
         break;
     }
     ListBox2->Clear();
     accept();
 }
 
-void TForm7::FormClose() { RestoreLink(form1_); }
+void TForm7::FormClose() { RestoreLink(catalogue_, list_.ListedGroup()); }
 
 } // namespace ui

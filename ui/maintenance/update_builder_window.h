@@ -12,16 +12,21 @@ class TGauge;
 class TXPEdit;
 class TXPGroupBox;
 
+namespace store {
+struct Catalogue;
+}
+
 namespace ui {
 
-class TForm1;
+class MainList;
+class Prompts;
 class TListBox;
 
 class TForm7 : public TUnlinkedCatalogueDialog {
     Q_OBJECT
 public:
     // Created once over the main window, whose songs table it reads.
-    explicit TForm7(TForm1& form1, QWidget* parent = nullptr);
+    TForm7(store::Catalogue& catalogue, Prompts& prompts, MainList& list, QWidget* parent = nullptr);
     ~TForm7() override;
 
     // The update table: at rest (closed, no fields, no file) between writes.

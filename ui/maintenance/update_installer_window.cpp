@@ -6,9 +6,10 @@
 #include "controls/xpgroupbox.h"
 #include "maintenance/update_file.h"
 #include "maintenance/update_installer.h"
+#include "store/catalogue.h"
 #include "ui/common/cp1251.h"
+#include "ui/common/main_list.h"
 #include "ui/common/prompts.h"
-#include "ui/main/main_window.h"
 #include "ui/maintenance/window_parts.h"
 
 #include <QGuiApplication>
@@ -18,7 +19,8 @@
 
 namespace ui {
 
-TForm6::TForm6(TForm1& form1, QWidget* parent) : TUnlinkedCatalogueDialog(form1, parent)
+TForm6::TForm6(store::Catalogue& catalogue, Prompts& prompts, MainList& list, QWidget* parent)
+    : TUnlinkedCatalogueDialog(catalogue, prompts, list, parent)
 {
     setObjectName(QStringLiteral("Form6"));
     setWindowTitle(QStringLiteral("Установка обновления из файла"));
@@ -39,7 +41,7 @@ TForm6::TForm6(TForm1& form1, QWidget* parent) : TUnlinkedCatalogueDialog(form1,
     XPEdit1->setReadOnly(true);
 
     SpeedButton1 = PictureButton(XPGroupBox1, "SpeedButton1", Pictures::Button::FolderArrow, QString(), 496, 16);
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { Guarded(this, form1_, [this] { SpeedButton1Click(); }); });
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { Guarded(this, prompts_, [this] { SpeedButton1Click(); }); });
 
     Label1 = new QLabel(ToQ(maint::ProgressLabelText()), XPGroupBox1);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -52,7 +54,7 @@ TForm6::TForm6(TForm1& form1, QWidget* parent) : TUnlinkedCatalogueDialog(form1,
     XPButton1 = new TXPButton(QStringLiteral("Установить"), XPGroupBox1);
     XPButton1->setObjectName(QStringLiteral("XPButton1"));
     XPButton1->move(176, 160);
-    connect(XPButton1, &TXPButton::clicked, this, [this] { Guarded(this, form1_, [this] { XPButton1Click(); }); });
+    connect(XPButton1, &TXPButton::clicked, this, [this] { Guarded(this, prompts_, [this] { XPButton1Click(); }); });
 
     XPButton2 = new TXPButton(QStringLiteral("Отмена"), XPGroupBox1);
     XPButton2->setObjectName(QStringLiteral("XPButton2"));
@@ -64,7 +66,7 @@ TForm6::~TForm6() = default;
 
 void TForm6::SpeedButton1Click()
 {
-    const std::optional<QString> chosen = form1_.prompts().OpenFile(this, UpdateFileDialog(form1_));
+    const std::optional<QString> chosen = prompts_.OpenFile(this, UpdateFileDialog(catalogue_.AppDir));
     if (!chosen)
         return;
     maint::UpdateFileChoice choice;
@@ -80,7 +82,7 @@ void TForm6::SpeedButton1Click()
     XPEdit1->clear();
     if (choice.outcome == Outcome::NotUpdateFile) {
         // Built here so a name outside code page 1251 still shows as the user typed it.
-        form1_.prompts().Warning(this, FromFileName(choice.fileName) + ToQ(maint::NotUpdateFileText()));
+        prompts_.Warning(this, FromFileName(choice.fileName) + ToQ(maint::NotUpdateFileText()));
         return;
     }
     if (choice.outcome == Outcome::Accepted)
@@ -91,14 +93,14 @@ void TForm6::SpeedButton1Click()
 
 void TForm6::XPButton1Click()
 {
-    const maint::InstallResult result = maint::InstallUpdate(form1_, ClientDataSet1, ToFileName(XPEdit1->text()),
-                                                             WindowProgress(this, form1_, Gauge1, Gauge2, Label1));
+    const maint::InstallResult result = maint::InstallUpdate(catalogue_, ClientDataSet1, ToFileName(XPEdit1->text()),
+                                                             WindowProgress(this, list_.ListWindow(), Gauge1, Gauge2, Label1));
     if (result.noFile)
-        form1_.prompts().Warning(this, ToQ(maint::NoFileChosenText()));
+        prompts_.Warning(this, ToQ(maint::NoFileChosenText()));
     // The songs table holds every song while the link is lifted.
-    form1_.SetSongCount(form1_.ClientDataSet2.RecordCount());
-    form1_.ShowGroupLevel();
-    form1_.prompts().Information(this, ToQ(maint::InstallReport(result, Gauge1->MaxValue())));
+    list_.SetSongCount(catalogue_.ClientDataSet2.RecordCount());
+    list_.ShowGroupLevel();
+    prompts_.Information(this, ToQ(maint::InstallReport(result, Gauge1->MaxValue())));
     accept();
 }
 
@@ -111,7 +113,7 @@ void TForm6::FormClose()
         store::TClientDataSet& t;
         ~Rest() { maint::ResetUpdateTable(t); }
     } rest{ClientDataSet1};
-    RestoreLink(form1_);
+    RestoreLink(catalogue_, list_.ListedGroup());
 }
 
 } // namespace ui

@@ -14,15 +14,20 @@ class TXPButton;
 class TXPEdit;
 class TXPGroupBox;
 
+namespace store {
+struct Catalogue;
+}
+
 namespace ui {
 
-class TForm1;
+class MainList;
+class Prompts;
 
 class TForm6 : public TUnlinkedCatalogueDialog {
     Q_OBJECT
 public:
     // Created once over the main window, whose tables, CurrentGroup, list and count it uses.
-    explicit TForm6(TForm1& form1, QWidget* parent = nullptr);
+    TForm6(store::Catalogue& catalogue, Prompts& prompts, MainList& list, QWidget* parent = nullptr);
     ~TForm6() override;
 
     // The update table: holds the chosen file, closed and unbound otherwise.

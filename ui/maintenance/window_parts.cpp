@@ -3,9 +3,10 @@
 #include <QScreen>
 
 #include "controls/gauge.h"
+#include "store/catalogue.h"
 #include "ui/common/cp1251.h"
 #include "ui/common/fonts.h"
-#include "ui/main/main_window.h"
+#include "ui/common/main_list.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,10 +22,10 @@ std::string ToFileName(const QString& path) { return QFile::encodeName(path).toS
 
 QString FromFileName(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
-FileDialogSettings UpdateFileDialog(const TForm1& form1)
+FileDialogSettings UpdateFileDialog(const std::string& appDir)
 {
     // The catalogue's own tables are never update files: they are not listed.
-    return {QStringLiteral("Фийлы Обновлений (*.xml)|*.xml"), FromFileName(form1.AppDir), QString(),
+    return {QStringLiteral("Фийлы Обновлений (*.xml)|*.xml"), FromFileName(appDir), QString(),
             {QString::fromLatin1(store::kGroupsFile), QString::fromLatin1(store::kAlbumsFile)}};
 }
 
@@ -54,7 +55,7 @@ TGauge* GreenGauge(QWidget* parent, const char* name, int left, int top, int wid
     return g;
 }
 
-maint::Progress WindowProgress(QWidget* window, TForm1& form1, TGauge* gauge1, TGauge* gauge2, QLabel* label)
+maint::Progress WindowProgress(QWidget* window, QWidget& mainWindow, TGauge* gauge1, TGauge* gauge2, QLabel* label)
 {
     maint::Progress p;
     // Records handled since gauge 1 got its range, and the time of the last repaint of the windows.
@@ -82,7 +83,7 @@ maint::Progress WindowProgress(QWidget* window, TForm1& form1, TGauge* gauge1, T
     // main window costs one to several milliseconds, so the windows repaint on the first record,
     // then on at most kRepaints evenly spaced records, and never twice within kInterval; the
     // gauges repaint themselves whenever their percentage changes.
-    p.repaint = [window, &form1, gauge1, pace] {
+    p.repaint = [window, &mainWindow, gauge1, pace] {
         constexpr int kRepaints = 200;
         constexpr qint64 kIntervalMs = 15;
         const int total = gauge1 ? gauge1->MaxValue() : 0;
@@ -91,29 +92,29 @@ maint::Progress WindowProgress(QWidget* window, TForm1& form1, TGauge* gauge1, T
             return;
         if (pace->sincePaint.isValid() && pace->sincePaint.elapsed() < kIntervalMs)
             return;
-        form1.repaint();
+        mainWindow.repaint();
         window->repaint();
         pace->sincePaint.start();
     };
     return p;
 }
 
-void RestoreLink(TForm1& form1)
+void RestoreLink(store::Catalogue& catalogue, const std::string& group)
 {
     try {
-        form1.LinkTables();
+        catalogue.LinkTables();
     } catch (const store::EngineError&) {
         // A table that could not write stays open with its records, possibly unlinked; link every
-        // detail, open the rest and put the groups table on CurrentGroup before the error shows,
+        // detail, open the rest and put the groups table on `group` before the error shows,
         // so the main window never lists or inserts into a detail holding every group's records.
-        for (store::TClientDataSet* t : {&form1.ClientDataSet2, &form1.ClientDataSet3}) {
+        for (store::TClientDataSet* t : {&catalogue.ClientDataSet2, &catalogue.ClientDataSet3}) {
             try {
                 t->SetMasterFields("Groop");
                 t->SetIndexFieldNames("Groop");
             } catch (const store::EngineError&) {
             }
         }
-        for (store::TClientDataSet* t : {&form1.ClientDataSet1, &form1.ClientDataSet2, &form1.ClientDataSet3}) {
+        for (store::TClientDataSet* t : {&catalogue.ClientDataSet1, &catalogue.ClientDataSet2, &catalogue.ClientDataSet3}) {
             try {
                 if (!t->Active())
                     t->Open();
@@ -121,19 +122,19 @@ void RestoreLink(TForm1& form1)
             }
         }
         try {
-            if (form1.CurrentGroup != kNoGroup && form1.ClientDataSet1.Active())
-                form1.LocateGroup(form1.CurrentGroup);
+            if (group != kNoGroup && catalogue.ClientDataSet1.Active())
+                catalogue.LocateGroup(group);
         } catch (const store::EngineError&) {
         }
         throw;
     }
-    if (form1.CurrentGroup != kNoGroup)
-        form1.LocateGroup(form1.CurrentGroup);
+    if (group != kNoGroup)
+        catalogue.LocateGroup(group);
 }
 
-bool Guarded(QWidget* window, TForm1& form1, const std::function<void()>& handler)
+bool Guarded(QWidget* window, Prompts& prompts, const std::function<void()>& handler)
 {
-    return RunShowingEngineErrors(form1.prompts(), window, handler);
+    return RunShowingEngineErrors(prompts, window, handler);
 }
 
 void SetDialogFont(QWidget* window) { window->setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11)); }
@@ -159,7 +160,7 @@ void TUnlinkedCatalogueDialog::done(int result)
 {
     if (isVisible() && !closing_) {
         closing_ = true;
-        Guarded(this, form1_, [this] { FormClose(); });
+        Guarded(this, prompts_, [this] { FormClose(); });
         closing_ = false;
     }
     QDialog::done(result);

@@ -6,11 +6,12 @@
 #include "song/capo.h"
 #include "song/columns.h"
 #include "song/transpose.h"
+#include "store/catalogue.h"
 #include "ui/common/cp1251.h"
+#include "ui/common/main_list.h"
 #include "ui/common/menu_command.h"
-#include "ui/common/window_menus.h"
 #include "ui/common/prompts.h"
-#include "ui/main/main_window.h"
+#include "ui/common/window_menus.h"
 #include "ui/sets/set_commands.h"
 
 #include <QAction>
@@ -275,7 +276,8 @@ private:
     Theme theme_ = kLight;
 };
 
-TPlayForm::TPlayForm(TForm1& form1, QWidget* parent) : QDialog(parent), form1_(form1)
+TPlayForm::TPlayForm(store::Catalogue& catalogue, Prompts& prompts, const MainList& list, QWidget* parent)
+    : QDialog(parent), catalogue_(catalogue), prompts_(prompts), list_(list)
 {
     setObjectName(QStringLiteral("FormPlay"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
@@ -296,7 +298,7 @@ void TPlayForm::buildWindow()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    const WindowMenus menus(this, layout, form1_.prompts());
+    const WindowMenus menus(this, layout, prompts_);
     MainMenu1 = menus.bar();
     auto menu = [&menus](const char* name, const QString& caption) { return menus.menu(name, caption); };
     auto item = [&menus](QMenu* m, const char* name, const QString& caption, const QKeySequence& key,
@@ -309,7 +311,7 @@ void TPlayForm::buildWindow()
     songMenu->addSeparator();
     Close1 = item(songMenu, "Close1", QStringLiteral("Закрыть"), QKeySequence(Qt::Key_Escape), [this] { reject(); });
     songMenu->addSeparator();
-    AddSongToSetItems(form1_, songMenu, this, [this] { return store::SetSong{group_, FromQ(title_)}; });
+    AddSongToSetItems(prompts_, catalogue_.Sets(), songMenu, this, [this] { return store::SetSong{group_, FromQ(title_)}; });
 
     QMenu* chordsMenu = menu("PlayChords1", QStringLiteral("Аккорды"));
     Up1 = item(chordsMenu, "Up1", QStringLiteral("Выше на полтона"), QKeySequence(Qt::CTRL | Qt::Key_Up),
@@ -397,7 +399,7 @@ void TPlayForm::OpenSong(const QStringList& titles, const QString& title, const 
 {
     set_.clear();
     titles_ = titles;
-    openSong(form1_.CurrentGroup, title, text ? *text : storedText(title).value_or(std::string()), shift);
+    openSong(list_.ListedGroup(), title, text ? *text : storedText(title).value_or(std::string()), shift);
 }
 
 void TPlayForm::OpenSet(const std::vector<store::SetSong>& songs, size_t at)
@@ -420,7 +422,7 @@ void TPlayForm::openSetSong()
 {
     const store::SetSong& song = set_[setAt_];
     // Read without moving the songs table, from every record: a set's songs come from any group.
-    store::TClientDataSet& songs = form1_.ClientDataSet2;
+    store::TClientDataSet& songs = catalogue_.ClientDataSet2;
     const int groupField = songs.FindField("Groop");
     const int titleField = songs.FindField("Soong");
     const int textField = songs.FindField("Text");
@@ -437,9 +439,9 @@ void TPlayForm::openSetSong()
 
 void TPlayForm::openSong(const std::string& group, const QString& title, const std::string& text, std::optional<int> shift)
 {
-    store::PlaySettings& settings = form1_.Play();
+    store::PlaySettings& settings = catalogue_.Play();
     if (settings.TakeDamageReport())
-        form1_.prompts().Error(this, QStringLiteral("Файл настроек исполнения \"") + QString::fromStdString(settings.Path())
+        prompts_.Error(this, QStringLiteral("Файл настроек исполнения \"") + QString::fromStdString(settings.Path())
                                          + QStringLiteral("\" повреждён и оставлен как есть; настройки песен не сохраняются.\n")
                                          + QString::fromStdString(settings.Damage()));
     title_ = title;
@@ -458,7 +460,7 @@ void TPlayForm::openSong(const std::string& group, const QString& title, const s
         PrevSong1->setEnabled(titles_.indexOf(title_) > 0);
         NextSong1->setEnabled(titles_.indexOf(title_) >= 0 && titles_.indexOf(title_) + 1 < titles_.size());
     }
-    form1_.Sets().Opened({group_, FromQ(title_)});
+    catalogue_.Sets().Opened({group_, FromQ(title_)});
     setFontSize(state_.fontSize);
     refresh();
     canvas_->setOffset(0);
@@ -474,7 +476,7 @@ int TPlayForm::ShowSong(const QStringList& titles, const QString& title, const s
 std::optional<std::string> TPlayForm::storedText(const QString& title) const
 {
     // Read without moving the songs table: the text window under the view keeps its record.
-    store::TClientDataSet& songs = form1_.ClientDataSet2;
+    store::TClientDataSet& songs = catalogue_.ClientDataSet2;
     const int titleField = songs.FindField("Soong");
     const int textField = songs.FindField("Text");
     if (titleField < 0 || textField < 0)
@@ -515,7 +517,7 @@ void TPlayForm::done(int result)
     QDialog::done(result);
 }
 
-void TPlayForm::keepState() { form1_.Play().Set(group_, FromQ(title_), state_); }
+void TPlayForm::keepState() { catalogue_.Play().Set(group_, FromQ(title_), state_); }
 
 void TPlayForm::setShift(int shift)
 {

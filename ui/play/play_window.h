@@ -1,6 +1,8 @@
 #pragma once
 // The playing view: a song large enough to play from, its chords as the shapes to play with the capo,
 // their diagrams, scrolling that keeps pace, and each song opening the way it was last left.
+// Room ui/play/: takes the catalogue (songs, play settings, sets), the prompts and the main list
+// (ui/common/main_list.h) for its listed group; it never reaches the main window.
 
 #include "store/play_settings.h"
 #include "store/set_list.h"
@@ -19,17 +21,23 @@ class QMenuBar;
 class QScrollBar;
 class QTimer;
 
+namespace store {
+struct Catalogue;
+}
+
 namespace ui {
 
-class TForm1;
+class MainList;
+class Prompts;
 class PlayCanvas;
 class DiagramStrip;
 
 class TPlayForm : public QDialog {
     Q_OBJECT
 public:
-    // Made once over the main window, whose songs table and current group it reads.
-    explicit TPlayForm(TForm1& form1, QWidget* parent = nullptr);
+    // Made once over the catalogue, whose songs, play settings and sets it reads, and the main list,
+    // whose listed group OpenSong plays from.
+    TPlayForm(store::Catalogue& catalogue, Prompts& prompts, const MainList& list, QWidget* parent = nullptr);
     ~TPlayForm() override;
 
     // Puts the song `title` of the current group into the view, its settings as last left. `titles` are
@@ -110,7 +118,9 @@ private:
     void openSong(const std::string& group, const QString& title, const std::string& text, std::optional<int> shift);
     void openSetSong();
 
-    TForm1& form1_;
+    store::Catalogue& catalogue_;
+    Prompts& prompts_;
+    const MainList& list_;
     PlayCanvas* canvas_ = nullptr;
     DiagramStrip* diagrams_ = nullptr;
     store::PlayState state_;

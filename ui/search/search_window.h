@@ -1,5 +1,7 @@
 #pragma once
 // The search window: a query edit, the songs found as one types, and how many there are.
+// Room ui/search/: works over the catalogue's songs and the search/ index; it only reports the song
+// chosen, and the main window shows it.
 
 #include "search/kept.h"
 #include "search/search.h"

@@ -3,16 +3,16 @@
 #include "exchange/set_export.h"
 #include "paint/songbook_pdf.h"
 #include "song/record.h"
+#include "store/catalogue.h"
 #include "store/datapacket.h"
 #include "ui/common/cp1251.h"
 #include "ui/common/fonts.h"
+#include "ui/common/main_list.h"
 #include "ui/common/menu_command.h"
-#include "ui/common/window_menus.h"
 #include "ui/common/prompts.h"
 #include "ui/common/save_file.h"
-#include "ui/main/main_window.h"
+#include "ui/common/window_menus.h"
 #include "ui/maintenance/window_parts.h"
-#include "ui/play/play_window.h"
 #include "ui/sets/set_commands.h"
 
 #include <QAction>
@@ -32,14 +32,8 @@ QString fromUtf8(const std::string& text) { return QString::fromUtf8(text.data()
 
 } // namespace
 
-TSetsForm& SetsWindow(TForm1& form1)
-{
-    if (auto* w = form1.findChild<TSetsForm*>(QStringLiteral("FormSets")))
-        return *w;
-    return *new TSetsForm(form1, &form1);
-}
-
-TSetsForm::TSetsForm(TForm1& form1, QWidget* parent) : QDialog(parent), form1_(form1)
+TSetsForm::TSetsForm(store::Catalogue& catalogue, Prompts& prompts, MainList& list, QWidget* parent)
+    : QDialog(parent), catalogue_(catalogue), prompts_(prompts), list_(list)
 {
     setObjectName(QStringLiteral("FormSets"));
     setWindowTitle(QStringLiteral("Сборники"));
@@ -51,7 +45,7 @@ void TSetsForm::buildWindow()
     resize(640, 440);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 4, 8, 8);
-    const WindowMenus menus(this, layout, form1_.prompts());
+    const WindowMenus menus(this, layout, prompts_);
     MainMenu1 = menus.bar();
     auto menu = [&menus](const char* name, const QString& caption) { return menus.menu(name, caption); };
     auto item = [&menus](QMenu* m, const char* name, const QString& caption, const QKeySequence& key,
@@ -107,11 +101,11 @@ void TSetsForm::buildWindow()
 
     connect(SetsBox, &QListWidget::currentRowChanged, this, [this] {
         if (!filling_)
-            RunShowingEngineErrors(form1_.prompts(), this, [this] { showSet(); });
+            RunShowingEngineErrors(prompts_, this, [this] { showSet(); });
     });
     connect(SongsBox, &QListWidget::currentRowChanged, this, [this] { updateItems(); });
     connect(SongsBox, &QListWidget::itemDoubleClicked, this,
-            [this] { RunShowingEngineErrors(form1_.prompts(), this, [this] { openText(); }); });
+            [this] { RunShowingEngineErrors(prompts_, this, [this] { openText(); }); });
     connect(SongsBox->model(), &QAbstractItemModel::rowsMoved, this,
             [this](const QModelIndex&, int start, int, const QModelIndex&, int row) {
                 if (!filling_)
@@ -121,7 +115,7 @@ void TSetsForm::buildWindow()
 
 void TSetsForm::Open(const std::string& name)
 {
-    ReportDamagedSets(form1_, this);
+    ReportDamagedSets(prompts_, catalogue_.Sets(), this);
     fillSets(name.empty() ? shown_ : name);
     SetsBox->setFocus();
 }
@@ -140,7 +134,7 @@ std::string TSetsForm::CurrentSet() const
 
 void TSetsForm::fillSets(const std::string& choose)
 {
-    names_ = form1_.Sets().Names();
+    names_ = catalogue_.Sets().Names();
     filling_ = true;
     SetsBox->clear();
     int chosen = names_.empty() ? -1 : 0;
@@ -158,10 +152,10 @@ void TSetsForm::fillSets(const std::string& choose)
 void TSetsForm::showSet()
 {
     const std::string name = CurrentSet();
-    const store::SongSet* set = name.empty() ? nullptr : form1_.Sets().Find(name);
+    const store::SongSet* set = name.empty() ? nullptr : catalogue_.Sets().Find(name);
     const int keepRow = name == shown_ ? SongsBox->currentRow() : 0;
     if (name != shown_) {
-        const int lost = form1_.Sets().TakeLost(name);
+        const int lost = catalogue_.Sets().TakeLost(name);
         LostLabel->setText(QStringLiteral("Песен, удалённых из каталога с прошлого показа сборника: %1").arg(lost));
         LostLabel->setVisible(lost > 0);
     }
@@ -201,10 +195,10 @@ void TSetsForm::updateItems()
 
 void TSetsForm::newSet()
 {
-    if (ReportDamagedSets(form1_, this))
+    if (ReportDamagedSets(prompts_, catalogue_.Sets(), this))
         return;
     nameSet(QStringLiteral("Новый сборник"), QStringLiteral("Название сборника:"),
-            [this](const std::string& name) { return form1_.Sets().Create(name); });
+            [this](const std::string& name) { return catalogue_.Sets().Create(name); });
 }
 
 void TSetsForm::renameSet()
@@ -213,22 +207,22 @@ void TSetsForm::renameSet()
         return;
     const std::string current = CurrentSet();
     nameSet(QStringLiteral("Переименовать сборник"), QStringLiteral("Новое название сборника «") + ToQ(current) + QStringLiteral("»:"),
-            [this, current](const std::string& name) { return form1_.Sets().Rename(current, name); });
+            [this, current](const std::string& name) { return catalogue_.Sets().Rename(current, name); });
 }
 
 void TSetsForm::nameSet(const QString& caption, const QString& label, const std::function<std::string(const std::string&)>& apply)
 {
-    const std::optional<QString> typed = form1_.prompts().AskText(this, caption, label);
+    const std::optional<QString> typed = prompts_.AskText(this, caption, label);
     if (!typed)
         return;
-    const std::optional<std::string> name = TypedSetName(form1_, this, *typed);
+    const std::optional<std::string> name = TypedSetName(prompts_, this, *typed);
     if (!name)
         return;
     if (const std::string problem = apply(*name); !problem.empty()) {
-        form1_.prompts().Warning(this, fromUtf8(problem));
+        prompts_.Warning(this, fromUtf8(problem));
         return;
     }
-    fillSets(form1_.Sets().Find(*name)->name);
+    fillSets(catalogue_.Sets().Find(*name)->name);
 }
 
 void TSetsForm::deleteSet()
@@ -236,11 +230,11 @@ void TSetsForm::deleteSet()
     if (!editableSet())
         return;
     const std::string name = CurrentSet();
-    const size_t count = form1_.Sets().Find(name)->songs.size();
-    if (!form1_.prompts().Confirm(this, QStringLiteral("Удалить сборник «%1»? Песен в нём: %2.").arg(ToQ(name)).arg(count)))
+    const size_t count = catalogue_.Sets().Find(name)->songs.size();
+    if (!prompts_.Confirm(this, QStringLiteral("Удалить сборник «%1»? Песен в нём: %2.").arg(ToQ(name)).arg(count)))
         return;
     const int row = SetsBox->currentRow();
-    form1_.Sets().Delete(name);
+    catalogue_.Sets().Delete(name);
     fillSets(names_[static_cast<size_t>(row - 1)]);
 }
 
@@ -250,7 +244,7 @@ void TSetsForm::moveSong(int direction)
     const int to = row + direction;
     if (!songsEditable() || row < 0 || to < 0 || to >= SongsBox->count())
         return;
-    form1_.Sets().Move(CurrentSet(), static_cast<size_t>(row), static_cast<size_t>(to));
+    catalogue_.Sets().Move(CurrentSet(), static_cast<size_t>(row), static_cast<size_t>(to));
     showSet();
     SongsBox->setCurrentRow(to);
 }
@@ -258,7 +252,7 @@ void TSetsForm::moveSong(int direction)
 void TSetsForm::songDragged(int from, int to)
 {
     // The list has moved its row already; the set follows, then the list is drawn from the set.
-    form1_.Sets().Move(CurrentSet(), static_cast<size_t>(from), static_cast<size_t>(to));
+    catalogue_.Sets().Move(CurrentSet(), static_cast<size_t>(from), static_cast<size_t>(to));
     QMetaObject::invokeMethod(
         this,
         [this, to] {
@@ -273,57 +267,55 @@ void TSetsForm::removeSong()
     const int row = SongsBox->currentRow();
     if (!songsEditable() || row < 0)
         return;
-    form1_.Sets().Remove(CurrentSet(), static_cast<size_t>(row));
+    catalogue_.Sets().Remove(CurrentSet(), static_cast<size_t>(row));
     showSet();
 }
 
 void TSetsForm::openText()
 {
     const int row = SongsBox->currentRow();
-    const store::SongSet* set = form1_.Sets().Find(CurrentSet());
+    const store::SongSet* set = catalogue_.Sets().Find(CurrentSet());
     if (!set || row < 0 || row >= static_cast<int>(set->songs.size()))
         return;
     const store::SetSong song = set->songs[static_cast<size_t>(row)];
-    form1_.ShowFoundSong(song.group, song.title, true);
+    list_.ShowFoundSong(song.group, song.title, true);
     showSet(); // the text window adds to the recent songs
 }
 
 void TSetsForm::playSet()
 {
     const int row = SongsBox->currentRow();
-    const store::SongSet* set = form1_.Sets().Find(CurrentSet());
+    const store::SongSet* set = catalogue_.Sets().Find(CurrentSet());
     if (!set || row < 0 || row >= static_cast<int>(set->songs.size()))
         return;
-    if (!form1_.FormPlay)
-        form1_.FormPlay = new TPlayForm(form1_, &form1_);
     const std::vector<store::SetSong> songs = set->songs;
-    form1_.FormPlay->PlaySet(songs, static_cast<size_t>(row));
+    list_.PlaySet(songs, static_cast<size_t>(row));
     showSet();
 }
 
 void TSetsForm::exportSet()
 {
-    const store::SongSet* set = form1_.Sets().Find(CurrentSet());
+    const store::SongSet* set = catalogue_.Sets().Find(CurrentSet());
     if (!set || set->songs.empty())
         return;
     const std::string name = set->name;
-    const std::optional<int> form = form1_.prompts().ChooseFromList(
+    const std::optional<int> form = prompts_.ChooseFromList(
         this, QStringLiteral("Экспорт сборника"),
         {QStringLiteral("Песенник PDF..."), QStringLiteral("Файлы ChordPro в папку..."), QStringLiteral("Текстовый файл...")});
     if (!form)
         return;
     int missing = 0;
-    const std::vector<song::Song> songs = exchange::SetSongs(form1_.ClientDataSet2, set->songs, &missing);
+    const std::vector<song::Song> songs = exchange::SetSongs(catalogue_.ClientDataSet2, set->songs, &missing);
     if (*form == 1) {
-        const std::optional<QString> folder = form1_.prompts().ChooseFolder(
-            this, QStringLiteral("Папка для файлов ChordPro"), FromFileName(form1_.AppDir));
+        const std::optional<QString> folder = prompts_.ChooseFolder(
+            this, QStringLiteral("Папка для файлов ChordPro"), FromFileName(catalogue_.AppDir));
         if (!folder)
             return;
-        if (!WriteShowingFailure(form1_.prompts(), this, [&] {
+        if (!WriteShowingFailure(prompts_, this, [&] {
                 exchange::ExportSetFolder(ToFileName(*folder), songs, exchange::SongFormat::ChordPro);
             }))
             return;
-        form1_.prompts().Information(this, QStringLiteral("Записано файлов: %1 в папку «%2».")
+        prompts_.Information(this, QStringLiteral("Записано файлов: %1 в папку «%2».")
                                                .arg(songs.size())
                                                .arg(QDir::toNativeSeparators(*folder)));
         return;
@@ -331,24 +323,24 @@ void TSetsForm::exportSet()
     const bool pdf = *form == 0;
     FileDialogSettings settings;
     settings.filter = pdf ? QStringLiteral("Песенник PDF|*.pdf") : QStringLiteral("Текст|*.txt");
-    settings.initialDir = FromFileName(form1_.AppDir);
+    settings.initialDir = FromFileName(catalogue_.AppDir);
     const QString extension = pdf ? QStringLiteral(".pdf") : QStringLiteral(".txt");
     settings.fileName = ToQ(song::FileStem(name)) + extension;
-    std::optional<QString> path = form1_.prompts().SaveFile(this, settings);
+    std::optional<QString> path = prompts_.SaveFile(this, settings);
     if (!path || path->isEmpty())
         return;
     if (!path->endsWith(extension, Qt::CaseInsensitive))
         *path += extension;
-    const QAction* option = form1_.findChild<QAction*>(QStringLiteral("SongbookDiagrams1"));
+    const QAction* option = list_.ListWindow().findChild<QAction*>(QStringLiteral("SongbookDiagrams1"));
     const bool diagrams = !option || option->isChecked();
-    WriteShowingFailure(form1_.prompts(), this, [&] {
+    WriteShowingFailure(prompts_, this, [&] {
         if (pdf)
             paint::WriteSongbookPdf(ToFileName(*path), name, songs, diagrams);
         else
             store::WriteFileAtomically(ToFileName(*path), exchange::SetTextFileBytes(name, songs));
     });
     if (missing > 0)
-        form1_.prompts().Warning(this, QStringLiteral("Песен сборника нет в каталоге: %1.").arg(missing));
+        prompts_.Warning(this, QStringLiteral("Песен сборника нет в каталоге: %1.").arg(missing));
 }
 
 } // namespace ui

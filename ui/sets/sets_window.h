@@ -1,6 +1,8 @@
 #pragma once
 // The sets window: the sets on the left, the chosen set's songs on the right in set order, and
 // every command on a key.
+// Room ui/sets/: this window and the items that add to sets; they take the catalogue (its sets and
+// songs), the prompts and, to show or play a song, the main list (ui/common/main_list.h).
 
 #include <QDialog>
 
@@ -13,15 +15,21 @@ class QLabel;
 class QListWidget;
 class QMenuBar;
 
+namespace store {
+struct Catalogue;
+}
+
 namespace ui {
 
-class TForm1;
+class MainList;
+class Prompts;
 
 class TSetsForm : public QDialog {
     Q_OBJECT
 public:
-    // Made once over the main window, whose sets and songs it works on.
-    explicit TSetsForm(TForm1& form1, QWidget* parent = nullptr);
+    // Made once over the catalogue, whose sets and songs it works on, and the main list, which shows
+    // and plays the songs chosen.
+    TSetsForm(store::Catalogue& catalogue, Prompts& prompts, MainList& list, QWidget* parent = nullptr);
 
     // Fills the lists and chooses the set `name` (1251), else the one chosen before, else the first.
     void Open(const std::string& name = {});
@@ -64,13 +72,12 @@ private:
     bool editableSet() const;
     bool songsEditable() const;
 
-    TForm1& form1_;
+    store::Catalogue& catalogue_;
+    Prompts& prompts_;
+    MainList& list_;
     std::vector<std::string> names_;
     std::string shown_; // the set whose songs are listed
     bool filling_ = false;
 };
-
-// The main window's sets window, made when first needed.
-TSetsForm& SetsWindow(TForm1& form1);
 
 } // namespace ui

@@ -2,17 +2,17 @@
 
 #include "song/codepage.h"
 #include "song/record.h"
+#include "store/catalogue.h"
 #include "store/datapacket.h"
 #include "ui/common/code_page_question.h"
 #include "ui/common/cp1251.h"
 #include "ui/common/fonts.h"
-#include "ui/common/list_box.h"
+#include "ui/common/main_list.h"
 #include "ui/common/menu_command.h"
 #include "ui/common/pictures.h"
 #include "ui/common/prompts.h"
 #include "ui/common/save_file.h"
 #include "ui/common/status_bar.h"
-#include "ui/main/main_window.h"
 #include "ui/sets/set_commands.h"
 #include "ui/text/code_page.h"
 #include "ui/text/db_memo.h"
@@ -62,7 +62,8 @@ QString SongFileStem(const std::string& group, const QString& title)
     return ToQ(song::FileStem(group + '-' + FromQ(title)));
 }
 
-TForm2::TForm2(TForm1& form1, QWidget* parent) : QDialog(parent), form1_(form1)
+TForm2::TForm2(store::Catalogue& catalogue, Prompts& prompts, MainList& list, QWidget* parent)
+    : QDialog(parent), catalogue_(catalogue), prompts_(prompts), list_(list)
 {
     setObjectName(QStringLiteral("Form2"));
     buildWindow();
@@ -71,7 +72,7 @@ TForm2::TForm2(TForm1& form1, QWidget* parent) : QDialog(parent), form1_(form1)
 
 TForm2::~TForm2() = default;
 
-Prompts& TForm2::prompts() const { return form1_.prompts(); }
+Prompts& TForm2::prompts() const { return prompts_; }
 
 void TForm2::buildWindow()
 {
@@ -119,7 +120,7 @@ void TForm2::buildWindow()
               Pictures::icon(Pictures::Tool::Close), &TForm2::N4Click);
     separator(action, "N18");
     Export1 = item(action, "Export1", QStringLiteral("Экспорт..."), {}, {}, &TForm2::Export1Click);
-    AddSongToSetItems(form1_, action, this, [this] { return store::SetSong{form1_.CurrentGroup, FromQ(windowTitle())}; });
+    AddSongToSetItems(prompts_, catalogue_.Sets(), action, this, [this] { return store::SetSong{list_.ListedGroup(), FromQ(windowTitle())}; });
 
     QMenu* font = MainMenu1->addMenu(QStringLiteral("Шрифт"));
     font->setObjectName(QStringLiteral("N8"));
@@ -170,7 +171,7 @@ void TForm2::buildWindow()
     Memo1->installEventFilter(this);
     layout->addWidget(Memo1, 1);
 
-    DBMemo1 = new TDBMemo(form1_.DataSource2, this);
+    DBMemo1 = new TDBMemo(catalogue_.DataSource2, this);
 
     StatusBar1 = new TStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -317,18 +318,15 @@ bool TForm2::fitMemoToCodePage()
 
 bool TForm2::apply()
 {
-    store::TClientDataSet& songs = form1_.ClientDataSet2;
+    store::TClientDataSet& songs = catalogue_.ClientDataSet2;
     if (!fitMemoToCodePage())
         return false;
     if (NewSongMode) {
         DBMemo1->SetLines(MemoLines(*Memo1));
         const std::string title = songs.FieldByName("Soong").AsString();
         songs.Post();
-        form1_.SongListRefill(form1_.ClientDataSet1, songs, form1_.ListBox1, form1_.CurrentGroup);
-        // Back on the new song, so a second Apply changes it.
-        form1_.TitleSearch(ToQ(title));
+        list_.SongAdded(title);
         setEditState(false);
-        form1_.SetSongCount(form1_.SongCount() + 1);
         NewSongMode = false;
         forgetShift(); // what is shown is now what is stored
         return true;
@@ -352,7 +350,7 @@ void TForm2::cancel()
 {
     setEditState(false);
     if (NewSongMode) {
-        form1_.ClientDataSet2.Cancel();
+        catalogue_.ClientDataSet2.Cancel();
         NewSongMode = false;
         if (!closing_)
             close();
@@ -367,8 +365,8 @@ void TForm2::N6Click()
 {
     FileDialogSettings settings;
     settings.filter = QStringLiteral("Текстовые файлы|*.txt");
-    settings.initialDir = QString::fromStdString(form1_.AppDir);
-    settings.fileName = SongFileStem(form1_.CurrentGroup, windowTitle()) + QString::fromUtf8(song::kTextExtension);
+    settings.initialDir = QString::fromStdString(catalogue_.AppDir);
+    settings.fileName = SongFileStem(list_.ListedGroup(), windowTitle()) + QString::fromUtf8(song::kTextExtension);
     const std::optional<QString> chosen = prompts().SaveFile(this, settings);
     if (!chosen || chosen->isEmpty())
         return;
@@ -383,11 +381,11 @@ void TForm2::N7Click()
     QPrinter printer(QPrinter::HighResolution);
     printer.setCopyCount(1);
     // The job's name in the printer queue, and the name a PDF file is proposed under.
-    printer.setDocName(SongFileStem(form1_.CurrentGroup, windowTitle()));
+    printer.setDocName(SongFileStem(list_.ListedGroup(), windowTitle()));
     if (!prompts().Print(this, printer))
         return;
     PrintChannel channel(printer);
-    const bool ok = PrintOut(channel, ShownLines(*Memo1), memoFont_, ToQ(form1_.CurrentGroup), windowTitle());
+    const bool ok = PrintOut(channel, ShownLines(*Memo1), memoFont_, ToQ(list_.ListedGroup()), windowTitle());
     lastPrintout_ = channel.Drawn();
     if (!ok)
         prompts().Error(this, kPrintError);

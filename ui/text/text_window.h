@@ -1,5 +1,7 @@
 #pragma once
 // The song text window: shows, edits, stores, saves, prints and converts one song's text.
+// Room ui/text/: the window, its memo, printing and code pages; it takes the catalogue, the prompts and
+// the main list (ui/common/main_list.h), not the main window.
 
 #include "ui/text/print_channel.h"
 
@@ -17,11 +19,15 @@ class QMenuBar;
 class QPlainTextEdit;
 class QToolButton;
 
+namespace store {
+struct Catalogue;
+}
+
 namespace ui {
 
+class MainList;
 class Prompts;
 class TDBMemo;
-class TForm1;
 class TStatusBar;
 
 // The name a song's file is proposed under: group, hyphen, title ("/" made "_"), no extension.
@@ -30,8 +36,9 @@ QString SongFileStem(const std::string& group, const QString& title);
 class TForm2 : public QDialog {
     Q_OBJECT
 public:
-    // Created once over the main window, whose tables, CurrentGroup and song count it uses.
-    explicit TForm2(TForm1& form1, QWidget* parent = nullptr);
+    // Created once over the catalogue, whose songs table it shows and edits, and the main list, whose
+    // listed group it belongs to and which shows a new song once it is applied.
+    TForm2(store::Catalogue& catalogue, Prompts& prompts, MainList& list, QWidget* parent = nullptr);
     ~TForm2() override;
 
     // Opens a new song whose record the songs table holds inserted and unposted: edit state, empty text, modal.
@@ -138,7 +145,9 @@ private:
     bool isChordsShortcut(const QKeyEvent& key) const;
     Prompts& prompts() const;
 
-    TForm1& form1_;
+    store::Catalogue& catalogue_;
+    Prompts& prompts_;
+    MainList& list_;
     QFont memoFont_;
     bool closing_ = false;
     bool stayOpen_ = false; // closing was turned back to editing

@@ -4,7 +4,7 @@
 
 #include "exchange/transpose.h"
 #include "ui/common/cp1251.h"
-#include "ui/main/main_window.h"
+#include "ui/common/main_list.h"
 #include "ui/common/menu_command.h"
 #include "ui/common/status_bar.h"
 
@@ -111,7 +111,7 @@ void TForm2::ChordsPlay1Click()
         original = chords_.baseShift == 0 ? chords_.base : transposed(chords_.base, -chords_.baseShift);
     else if (chords_.shift != 0)
         original = transposed(current, -chords_.shift);
-    form1_.ShowPlayView(windowTitle(), FromQ(original), chords_.shift);
+    list_.ShowPlayView(windowTitle(), FromQ(original), chords_.shift);
 }
 
 void TForm2::transposeTo(int shift)

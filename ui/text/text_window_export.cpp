@@ -6,9 +6,9 @@
 #include "song/record.h"
 #include "store/catalogue.h"
 #include "ui/common/cp1251.h"
+#include "ui/common/main_list.h"
 #include "ui/common/prompts.h"
 #include "ui/common/save_file.h"
-#include "ui/main/main_window.h"
 #include "ui/text/memo_lines.h"
 
 #include <QPlainTextEdit>
@@ -19,8 +19,8 @@ void TForm2::Export1Click()
 {
     FileDialogSettings settings;
     settings.filter = QStringLiteral("ChordPro|*.cho|Текст UTF-8|*.txt|OpenLyrics|*.xml");
-    settings.initialDir = QString::fromStdString(form1_.AppDir);
-    settings.fileName = SongFileStem(form1_.CurrentGroup, windowTitle()) + QString::fromUtf8(song::kChordProExtension);
+    settings.initialDir = QString::fromStdString(catalogue_.AppDir);
+    settings.fileName = SongFileStem(list_.ListedGroup(), windowTitle()) + QString::fromUtf8(song::kChordProExtension);
     const std::optional<QString> chosen = prompts().SaveFile(this, settings);
     if (!chosen || chosen->isEmpty())
         return;
@@ -32,9 +32,9 @@ void TForm2::Export1Click()
         path += QString::fromUtf8(song::kChordProExtension);
 
     // The text as shown: a transposition and edits not yet applied included.
-    store::TClientDataSet& songs = form1_.ClientDataSet2;
+    store::TClientDataSet& songs = catalogue_.ClientDataSet2;
     song::Song song = store::SongFields(songs).Read(songs);
-    song.group = form1_.CurrentGroup;
+    song.group = list_.ListedGroup();
     song.title = FromQ(windowTitle());
     song.text = FromQ(MemoText(*Memo1));
     const exchange::SongFormat format = text         ? exchange::SongFormat::Text
