@@ -138,6 +138,7 @@ Index::Index(const store::TClientDataSet& songs, const std::function<bool()>& st
         groupField_ = static_cast<size_t>(group);
         titleField_ = static_cast<size_t>(title);
         textField_ = static_cast<size_t>(text);
+        fromTable_ = true;
         const int n = songs.AllRecordCount();
         rows_.reserve(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i)
@@ -147,13 +148,15 @@ Index::Index(const store::TClientDataSet& songs, const std::function<bool()>& st
 }
 
 Index::Index(const Index& o)
-    : complete_(o.complete_), refs_(o.refs_), rows_(o.rows_), groupField_(o.groupField_), titleField_(o.titleField_),
-      textField_(o.textField_), slotOfSong_(o.slotOfSong_), songOf_(o.songOf_), groupOf_(o.groupOf_),
-      titleAt_(o.titleAt_), titleLen_(o.titleLen_), titleBytes_(o.titleBytes_), groupBytes_(o.groupBytes_),
+    : complete_(o.complete_), fromTable_(o.fromTable_), refs_(o.refs_), rows_(o.rows_),
+      groupField_(o.groupField_), titleField_(o.titleField_), textField_(o.textField_),
+      slotOfSong_(o.slotOfSong_), songOf_(o.songOf_), groupOf_(o.groupOf_), titleAt_(o.titleAt_),
+      titleLen_(o.titleLen_), titleBytes_(o.titleBytes_), groupBytes_(o.groupBytes_),
       titleStarts_(o.titleStarts_), folded_(o.folded_), slotAt_(o.slotAt_), placeOf_(o.placeOf_),
-      groupLength_(o.groupLength_), groupsFolded_(o.groupsFolded_), groupByRank_(o.groupByRank_), rankOf_(o.rankOf_),
-      rankStart_(o.rankStart_), groupWords_(o.groupWords_), groupNames_(o.groupNames_), groupNumbers_(o.groupNumbers_), prefixKey_(o.prefixKey_),
-      prefixAt_(o.prefixAt_), prefixSlots_(o.prefixSlots_), prefixAdded_(o.prefixAdded_), updated_(o.updated_)
+      groupLength_(o.groupLength_), groupsFolded_(o.groupsFolded_), groupByRank_(o.groupByRank_),
+      rankOf_(o.rankOf_), rankStart_(o.rankStart_), groupWords_(o.groupWords_), groupNames_(o.groupNames_),
+      groupNumbers_(o.groupNumbers_), prefixKey_(o.prefixKey_), prefixAt_(o.prefixAt_),
+      prefixSlots_(o.prefixSlots_), prefixAdded_(o.prefixAdded_), updated_(o.updated_)
 {
     std::lock_guard lock(o.textsMutex_);
     textsRead_ = o.textsRead_;
@@ -622,8 +625,8 @@ std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::ato
 
 void Index::Update(const store::TClientDataSet& songs, std::span<const SongChange> changes)
 {
-    if (rows_.empty() && !refs_.empty())
-        return; // given as views: nothing to follow
+    if (!fromTable_)
+        return; // given as views, or a table without the songs' fields: nothing to follow
     if (groupNumbers_.empty())
         for (size_t g = 0; g < groupNames_.size(); ++g)
             groupNumbers_.emplace(groupNames_[g], static_cast<uint32_t>(g));

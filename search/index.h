@@ -72,6 +72,7 @@ private:
     void placeSlot(uint32_t slot, size_t place);
 
     bool complete_ = false;
+    bool fromTable_ = false; // read from a table's records, so Update can follow it
     // The songs: given as views, or read straight from a table's records.
     std::vector<SongRef> refs_;
     std::vector<const std::vector<std::string>*> rows_; // per song
