@@ -185,19 +185,14 @@ MergeResult mergeGroupsTables(store::Catalogue& c, const std::string& group, con
 
     // The target's titles with their texts in table order, as the installer's scan meets them. The
     // texts stay where the engine keeps them: only records of `group` are deleted below.
-    std::unordered_map<std::string, std::vector<const std::string*>> texts;
-    eachOfGroup(songs, into, [&] { texts[value(songs, "Soong")].push_back(&value(songs, "Text")); });
+    maint::VersionSuffixes texts;
+    eachOfGroup(songs, into, [&] { texts.Add(value(songs, "Soong"), &value(songs, "Text")); });
     std::set<std::string> targetAlbums;
     eachOfGroup(albums, into, [&] { targetAlbums.insert(value(albums, "Alboom")); });
 
     eachOfGroup(songs, group, [&] {
         song::Song s = fields.Read(songs);
-        const std::optional<std::string> suffix = maint::VersionSuffix(
-            [&](const std::string& sfx) -> const std::vector<const std::string*>* {
-                const auto it = texts.find(s.title + sfx);
-                return it == texts.end() ? nullptr : &it->second;
-            },
-            s.text);
+        const std::optional<std::string> suffix = texts.Choose(s.title, s.text);
         if (!suffix) {
             r.dropped.push_back(s.title);
             songs.Delete();
@@ -210,7 +205,7 @@ MergeResult mergeGroupsTables(store::Catalogue& c, const std::string& group, con
         fields.Write(songs, s);
         songs.Post();
         const std::string stored = value(songs, "Soong");
-        texts[stored].push_back(&value(songs, "Text"));
+        texts.Add(stored, &value(songs, "Text"));
         r.moved.push_back({title, stored});
     });
     eachOfGroup(albums, group, [&] {
