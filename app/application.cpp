@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "paint/fonts.h"
+#include "store/catalogue_home.h"
 #include "ui/dialogs/new_group_dialog.h"
 #include "ui/dialogs/song_details_dialog.h"
 #include "ui/dialogs/sorted_combo_box.h"
@@ -78,14 +79,9 @@ void Windows::BringMainWindowForward()
 std::string ExecutableDir()
 {
     // The system's record of our own executable, not the command line.
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec)
-        return QFile::encodeName(QCoreApplication::applicationDirPath() + QLatin1Char('/')).toStdString();
-    std::string dir = exe.parent_path().string();
-    if (dir.empty() || dir.back() != '/')
-        dir += '/';
-    return dir;
+    if (std::string dir = store::RunningExecutableDir(); !dir.empty())
+        return dir;
+    return QFile::encodeName(QCoreApplication::applicationDirPath() + QLatin1Char('/')).toStdString();
 }
 
 std::string NoDisplayMessage(int argc, char** argv)

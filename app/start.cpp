@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/termination.h"
+#include "store/catalogue_home.h"
 #include "store/catalogue_lock.h"
 #include "ui/common/prompts.h"
 #include "ui/main/main_window.h"
@@ -26,10 +27,14 @@ Start::Start(std::string appDir, QString runtimeDir) : appDir_(std::move(appDir)
 
 std::string Start::BusyText() const
 {
-    if (first_ || store::CatalogueHolder(appDir_) != store::Holder::Import)
+    const store::HolderInfo holder = store::CatalogueHolderInfo(appDir_);
+    if (first_ || holder.kind != store::Holder::Import)
         return {};
-    return "Каталог сейчас занят: в него идёт импорт песен из командной строки (strumbook-cli import). "
-           "Дождитесь его конца и запустите Strumbook снова.";
+    if (holder.command.empty() || holder.command == "strumbook-cli import")
+        return "Каталог сейчас занят: в него идёт импорт песен из командной строки (strumbook-cli import). "
+               "Дождитесь его конца и запустите Strumbook снова.";
+    return "Каталог сейчас занят: в него пишет команда " + holder.command + " (процесс " + std::to_string(holder.pid)
+           + "). Дождитесь её конца и запустите Strumbook снова.";
 }
 
 int Start::TellBusy(int argc, char** argv, ui::Prompts* prompts) const
@@ -47,6 +52,28 @@ int Start::TellBusy(int argc, char** argv, ui::Prompts* prompts) const
     PrepareToolkit();
     ui::QtPrompts real;
     real.Warning(nullptr, QString::fromStdString(text));
+    return 1;
+}
+
+store::CatalogueHome ChooseCatalogueFolder(const std::string& executableDir)
+{
+    return store::ChooseCatalogueHome(store::CatalogueHomeFactsFor(executableDir));
+}
+
+int TellCannotStart(const std::string& problem, int argc, char** argv, ui::Prompts* prompts)
+{
+    const std::string text = "Strumbook не может начать работу: " + problem;
+    std::cerr << "strumbook: " << text << '\n';
+    if (prompts) {
+        prompts->Error(nullptr, QString::fromStdString(text));
+        return 1;
+    }
+    if (!NoDisplayMessage(argc, argv).empty())
+        return 1;
+    QApplication application(argc, argv);
+    PrepareToolkit();
+    ui::QtPrompts real;
+    real.Error(nullptr, QString::fromStdString(text));
     return 1;
 }
 

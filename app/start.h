@@ -6,6 +6,10 @@
 
 #include <string>
 
+namespace store {
+struct CatalogueHome;
+}
+
 namespace ui {
 class Prompts;
 }
@@ -39,5 +43,13 @@ private:
     bool userFirst_ = false;
     bool first_ = false;
 };
+
+// The catalogue's folder for the executable in `executableDir` by the one rule (store/catalogue_home.h).
+store::CatalogueHome ChooseCatalogueFolder(const std::string& executableDir);
+
+// Why the program cannot start, `problem` after "Strumbook не может начать работу: ": on the error
+// stream, and in an error box as well when there is a display (a start from the menu has no
+// terminal). Returns the exit code, 1.
+int TellCannotStart(const std::string& problem, int argc, char** argv, ui::Prompts* prompts = nullptr);
 
 } // namespace app

@@ -59,7 +59,7 @@ int main(int argc, char** argv)
     store::Catalogue cat;
     cat.AppDir = dir;
     auto t0 = Clock::now();
-    const store::StartResult start = store::OpenForStart(cat);
+    const store::StartResult start = store::OpenForStart(cat, {});
     if (start.failure || !cat.journal) {
         std::fprintf(stderr, "the catalogue did not open with a journal\n");
         return 1;
@@ -110,7 +110,7 @@ int main(int argc, char** argv)
         again.OpenAlbums();
         again.OpenSongs();
         const auto r = Clock::now();
-        const int replayed = store::ReplayJournal(again);
+        const int replayed = store::ReplayJournal(again, {}).applied;
         const double replayMs = ms(Clock::now() - r);
         std::printf("replay : %d changes (%.1f MB of journal) in %.1f ms\n", replayed, journalBytes / 1e6, replayMs);
     }

@@ -585,19 +585,34 @@ std::string written(Name n, const Spelling& spelling)
     return out;
 }
 
-Move::Move(const Spelling& spelling)
+Move::Move(const Spelling& spelling) : spelling_(spelling)
 {
     for (char letter = 'A'; letter <= 'H'; ++letter) {
         for (int accidental = -1; accidental <= 1; ++accidental) {
             Note n;
             n.letter = letter;
             n.accidental = accidental;
-            const std::string w = written(movedName(n, spelling), spelling);
+            moved_[index(n)] = movedName(n, spelling);
+            const std::string w = written(moved_[index(n)], spelling);
             Written& slot = written_[index(n)];
             slot.size = static_cast<unsigned char>(w.size());
             std::copy(w.begin(), w.end(), slot.bytes.begin());
         }
     }
+}
+
+std::string Move::bass(const Note& root, const Note& bass) const
+{
+    // The letter steps a bass this many semitones above its root is read at: the intervals chord
+    // charts write (a sixth or a flat fifth, a sharp fifth or a flat sixth, are both fine).
+    static constexpr std::array<std::array<int, 2>, 12> kSteps = {{{0, 0}, {1, 1}, {1, 1}, {2, 1}, {2, 2}, {3, 3},
+                                                                   {3, 4}, {4, 4}, {4, 5}, {5, 5}, {6, 6}, {6, 6}}};
+    const Name from = nameOf(root, spelling_.notation);
+    Interval by = intervalBetween(from, nameOf(bass, spelling_.notation));
+    const std::array<int, 2>& steps = kSteps[static_cast<std::size_t>(by.semitones)];
+    if (by.letters != steps[0] && by.letters != steps[1])
+        by.letters = steps[0]; // B# written as C, say: read as what it stands for
+    return written(moved(moved_[index(root)], by), spelling_);
 }
 
 namespace {
@@ -608,7 +623,7 @@ void appendMovedChord(std::string& out, std::string_view line, const Chord& c, c
     const std::size_t suffixEnd = c.bass ? c.bass->begin : c.end;
     out.append(line.substr(c.root.end, suffixEnd - c.root.end));
     if (c.bass)
-        out += move(*c.bass);
+        out += move.bass(c.root, *c.bass);
 }
 
 } // namespace

@@ -170,6 +170,10 @@ public:
         const Written& w = written_[index(n)];
         return std::string_view(w.bytes.data(), w.size);
     }
+    // A slash chord's bass moved with its root: spelled by its interval to the root (a major third
+    // above E is G#, above G# is B#, written C), and a bass written as its plain neighbour read as the
+    // interval it stands for (C under G# as its third), so a move and the move back give it again.
+    std::string bass(const Note& root, const Note& bass) const;
 
 private:
     struct Written {
@@ -182,6 +186,8 @@ private:
     }
 
     std::array<Written, 24> written_;
+    std::array<Name, 24> moved_;
+    Spelling spelling_;
 };
 
 // The bytes [from, to) of a line with its chords in that range moved, added to `out`; everything else

@@ -26,6 +26,8 @@ constexpr NamedCommand kCommands[] = {
     {"set", setCommand},
     {"show", showCommand},
     {"chord", chordCommand},
+    {"serve", serveCommand},
+    {"--version", versionCommand},
 };
 
 } // namespace
@@ -33,7 +35,7 @@ constexpr NamedCommand kCommands[] = {
 std::string UsageText()
 {
     return "Использование:\n"
-           "  strumbook-cli import [КАТАЛОГ] ФАЙЛ|ПАПКА... [--group ГРУППА]\n"
+           "  strumbook-cli import [КАТАЛОГ] ФАЙЛ|ПАПКА|-... [--group ГРУППА]\n"
            "  strumbook-cli export [КАТАЛОГ] --group ГРУППА [--song НАЗВАНИЕ] --format txt|chordpro|openlyrics|pdf\n"
            "                       --out ПУТЬ [--diagrams yes|no]\n"
            "  strumbook-cli search [КАТАЛОГ] СЛОВА...\n"
@@ -42,7 +44,7 @@ std::string UsageText()
            "  strumbook-cli group delete [КАТАЛОГ] ГРУППА\n"
            "  strumbook-cli group merge [КАТАЛОГ] ГРУППА В_ГРУППУ\n"
            "  strumbook-cli song move [КАТАЛОГ] ГРУППА НАЗВАНИЕ В_ГРУППУ\n"
-           "  strumbook-cli init ПАПКА\n"
+           "  strumbook-cli init [ПАПКА]\n"
            "  strumbook-cli set list [КАТАЛОГ]\n"
            "  strumbook-cli set show [КАТАЛОГ] СБОРНИК\n"
            "  strumbook-cli set add [КАТАЛОГ] СБОРНИК --group ГРУППА --song НАЗВАНИЕ\n"
@@ -50,10 +52,13 @@ std::string UsageText()
            "  strumbook-cli set export [КАТАЛОГ] СБОРНИК --format txt|chordpro|pdf --out ПУТЬ [--diagrams yes|no]\n"
            "  strumbook-cli show [КАТАЛОГ] --group ГРУППА --song НАЗВАНИЕ [--width N] [--shift N] [--capo N|auto]\n"
            "  strumbook-cli chord АККОРД...\n"
+           "  strumbook-cli serve [КАТАЛОГ] [--port N] [--bind АДРЕС]\n"
            "  strumbook-cli --help\n"
+           "  strumbook-cli --version\n"
            "\n"
            "КАТАЛОГ — папка с файлами каталога Groop.xml, Soong.xml и AlboomList.xml. Без него команда\n"
-           "работает с каталогом программы: в папке $STRUMBOOK_HOME, а если она не задана, в ~/Strumbook.\n"
+           "работает с каталогом программы: рядом с strumbook-cli, если она запущена из папки, в которую\n"
+           "можно писать, иначе в папке $STRUMBOOK_HOME, а если она не задана, в ~/Strumbook.\n"
            "Первый аргумент search — КАТАЛОГ, если это папка, а import — если в этой папке есть файл каталога.\n"
            "Команды group и song берут первый аргумент за КАТАЛОГ, если аргументов на один больше нужного.\n"
            "\n"
@@ -61,7 +66,8 @@ std::string UsageText()
            "           OpenLyrics и OpenSong (узнаются по содержимому), из папки — все такие файлы в ней, без\n"
            "           вложенных папок. Имя текстового файла «Группа - Название.txt» даёт группу и название.\n"
            "           Песни добавляются по правилам установки обновления; файлу, в котором группа не указана,\n"
-           "           её даёт --group.\n"
+           "           её даёт --group. «-» — песня со стандартного ввода, скопированная с веб-страницы или из\n"
+           "           письма (текст или HTML); первая строка «Группа - Название» даёт группу и название.\n"
            "           Каталог, открытый программой Strumbook, не изменяется.\n"
            "export     пишет песни группы (с --song — одну песню) как текст UTF-8 (txt), ChordPro (chordpro),\n"
            "           OpenLyrics (openlyrics) или песенник PDF (pdf). Для txt, chordpro и openlyrics без --song\n"
@@ -76,7 +82,8 @@ std::string UsageText()
            "           там название песни получает суффикс \" VER.n\", совпадающая песня пропускается.\n"
            "song move  переносит песню в другую группу; занятое там название не допускается.\n"
            "           Эти команды, как и import, не изменяют каталог, открытый программой Strumbook.\n"
-           "init       создаёт пустой каталог в ПАПКЕ (папка создаётся, если её нет).\n"
+           "init       создаёт пустой каталог в ПАПКЕ (папка создаётся, если её нет), без ПАПКИ — каталог\n"
+           "           программы.\n"
            "set        сборники: list — все с числом песен, show — песни сборника по порядку, add — песня\n"
            "           в конец сборника (нет такого — он создаётся), remove — песня с номером ПОЗИЦИЯ (с 1),\n"
            "           export — сборник по порядку: песенник PDF с его названием, папка ChordPro с файлами,\n"
@@ -90,6 +97,10 @@ std::string UsageText()
            "chord      печатает аппликатуру каждого аккорда от шестой струны (x — струна не звучит), с ладом,\n"
            "           с которого она начинается, если не с первого; для аккорда, которого нет в библиотеке, —\n"
            "           «нет аппликатуры», и код выхода 1.\n"
+           "serve      открывает песни каталога для телефонов и планшетов локальной сети, только для чтения:\n"
+           "           печатает адрес (http://АДРЕС:N/ключ/) и его QR-код; без --bind — на всех адресах\n"
+           "           локальных сетей этого компьютера, без --port — порт 8765 (0 — любой свободный).\n"
+           "           Ctrl+C останавливает сервер.\n"
            "\n"
            "Коды выхода: 0 — успех, 1 — ошибка (причина в стандартном потоке ошибок), 2 — неверный вызов.\n";
 }

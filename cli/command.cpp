@@ -1,9 +1,12 @@
 // The shared part of the commands: see cli/command.h.
 #include "cli/command.h"
 
+#include "edit/catalogue_edit.h"
 #include "paint/fonts.h"
 #include "song/codepage.h"
+#include "store/catalogue_home.h"
 #include "store/datapacket.h"
+#include "store/journal.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,7 +15,8 @@ namespace fs = std::filesystem;
 
 namespace cli {
 
-std::string quoted(const std::string& s) { return "«" + s + "»"; }
+// What stands in quotes is often the catalogue's own data: it is printed as search prints it.
+std::string quoted(const std::string& s) { return "«" + printable(s) + "»"; }
 
 std::string printable(const std::string& utf8, bool keepLines)
 {
@@ -69,6 +73,21 @@ Arguments parse(const std::vector<std::string>& args, size_t from, std::initiali
     return a;
 }
 
+namespace {
+
+// Before the program's first start its folder has no catalogue yet: how to make one.
+std::string hintFor(const std::string& path)
+{
+    try {
+        if (path == programFolder())
+            return " Создайте каталог командой strumbook-cli init или запустите Strumbook один раз.";
+    } catch (const Failure&) {
+    }
+    return {};
+}
+
+} // namespace
+
 std::string catalogueFolder(const std::string& path)
 {
     std::string dir = path;
@@ -78,20 +97,23 @@ std::string catalogueFolder(const std::string& path)
         dir += '/';
     std::error_code ec;
     if (!fs::is_directory(path, ec))
-        throw Failure{"нет папки " + quoted(path) + "."};
+        throw Failure{"нет папки " + quoted(path) + "." + hintFor(path)};
     for (const char* name : {store::kGroupsFile, store::kSongsFile, store::kAlbumsFile})
         if (!fs::exists(dir + name, ec))
-            throw Failure{"в папке " + quoted(path) + " нет каталога: не найден файл " + name + "."};
+            throw Failure{"в папке " + quoted(path) + " нет каталога: не найден файл " + name + "." + hintFor(path)};
     return dir;
 }
 
 std::string programFolder()
 {
-    if (const char* home = std::getenv("STRUMBOOK_HOME"); home && *home)
-        return home;
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::string(home) + "/Strumbook";
-    throw Failure{"не задана папка каталога: нет переменных STRUMBOOK_HOME и HOME."};
+    const store::CatalogueHome home =
+        store::ChooseCatalogueHome(store::CatalogueHomeFactsFor(store::RunningExecutableDir()));
+    if (home.dir.empty())
+        throw Failure{home.error};
+    std::string dir = home.dir;
+    if (dir.size() > 1)
+        dir.pop_back();
+    return dir;
 }
 
 std::string takeCatalogue(std::vector<std::string>& positional, const std::function<bool(const std::string&)>& named)
@@ -152,12 +174,17 @@ void saveCatalogue(store::Catalogue& cat)
     }
 }
 
-std::unique_ptr<store::CatalogueLock> lockCatalogue(const std::string& named, const std::string& dir)
+std::unique_ptr<store::CatalogueLock> lockCatalogue(const std::string& named, const std::string& dir,
+                                                    const std::string& command)
 {
-    auto lock = std::make_unique<store::CatalogueLock>(dir, store::Holder::Import);
+    auto lock = std::make_unique<store::CatalogueLock>(dir, store::Holder::Import, command);
     if (lock->State() == store::FolderHold::HeldByOther) {
-        if (store::CatalogueHolder(dir) == store::Holder::Import)
+        const store::HolderInfo holder = store::CatalogueHolderInfo(dir);
+        if (holder.kind == store::Holder::Import && (holder.command.empty() || holder.command == "strumbook-cli import"))
             throw Failure{"каталог " + quoted(named) + " занят: в него уже идёт импорт; дождитесь его конца и повторите."};
+        if (holder.kind == store::Holder::Import)
+            throw Failure{"каталог " + quoted(named) + " занят: в него пишет команда " + printable(holder.command)
+                          + " (процесс " + std::to_string(holder.pid) + "); дождитесь её конца и повторите."};
         throw Failure{"каталог " + quoted(named) + " открыт программой Strumbook; закройте её и повторите."};
     }
     if (!lock->Held())
@@ -166,14 +193,31 @@ std::unique_ptr<store::CatalogueLock> lockCatalogue(const std::string& named, co
     return lock;
 }
 
-int changeCatalogue(const std::string& named, std::ostream& out,
+Writing openForWriting(const std::string& named, const std::string& command, std::ostream& err)
+{
+    Writing w;
+    w.dir = catalogueFolder(named);
+    w.lock = lockCatalogue(named, w.dir, command);
+    w.cat = openCatalogue(w.dir);
+    // Changes a crashed program journalled go in first, as its next start would put them.
+    const store::JournalReplay replay = store::ReplayJournal(*w.cat, edit::ReplayCommand);
+    if (!replay.message.empty())
+        err << replay.message << '\n';
+    return w;
+}
+
+void saveWritten(Writing& w)
+{
+    saveCatalogue(*w.cat);
+    store::RemoveJournal(w.dir);
+}
+
+int changeCatalogue(const std::string& named, const std::string& command, std::ostream& out, std::ostream& err,
                     const std::function<std::string(store::Catalogue&)>& change)
 {
-    const std::string dir = catalogueFolder(named);
-    const std::unique_ptr<store::CatalogueLock> lock = lockCatalogue(named, dir);
-    std::unique_ptr<store::Catalogue> cat = openCatalogue(dir);
-    const std::string done = change(*cat);
-    saveCatalogue(*cat);
+    Writing w = openForWriting(named, command, err);
+    const std::string done = change(*w.cat);
+    saveWritten(w);
     out << done << '\n';
     return kSuccess;
 }

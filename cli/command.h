@@ -43,6 +43,8 @@ Command songCommand;
 Command setCommand;
 Command showCommand;
 Command chordCommand;
+Command serveCommand;
+Command versionCommand;
 
 inline constexpr const char* kProgram = "strumbook-cli";
 
@@ -79,8 +81,9 @@ Arguments parse(const std::vector<std::string>& args, size_t from, std::initiali
 // The catalogue folder, ending with a separator, once its three files are seen there.
 std::string catalogueFolder(const std::string& path);
 
-// The program's own folder, where the installed program keeps its catalogue: $STRUMBOOK_HOME, else
-// ~/Strumbook.
+// The program's own catalogue folder, without a trailing separator, by the rule the program follows
+// (store/catalogue_home.h): beside strumbook-cli when it runs from a folder it can write, else
+// $STRUMBOOK_HOME or ~/Strumbook.
 std::string programFolder();
 
 // The catalogue folder a command works over: the first positional argument when `named` takes it
@@ -101,12 +104,26 @@ void abandon(store::Catalogue& cat);
 // Writes the catalogue's changed files together; none changes when one cannot be written.
 void saveCatalogue(store::Catalogue& cat);
 
-// The folder held for a command that writes: refused while the program or another writer has it.
-// What an interrupted save left is cleared, as the program's start does: nobody else writes here now.
-std::unique_ptr<store::CatalogueLock> lockCatalogue(const std::string& named, const std::string& dir);
+// The folder held for a command that writes (`command`, e.g. "strumbook-cli group rename", which
+// another command refused meanwhile is told): refused while the program or another writer has it,
+// naming which. What an interrupted save left is cleared, as the program's start does: nobody else
+// writes here now.
+std::unique_ptr<store::CatalogueLock> lockCatalogue(const std::string& named, const std::string& dir,
+                                                    const std::string& command);
 
-// Runs one change over the locked catalogue and saves it; `change` returns the line to print.
-int changeCatalogue(const std::string& named, std::ostream& out,
+// A catalogue opened for a command that writes: held, and with the changes a crashed program
+// journalled taken in first (a journal that cannot be taken in whole is set aside and said on `err`).
+struct Writing {
+    std::string dir;
+    std::unique_ptr<store::CatalogueLock> lock;
+    std::unique_ptr<store::Catalogue> cat;
+};
+Writing openForWriting(const std::string& named, const std::string& command, std::ostream& err);
+// Writes the changed files together; the journal, whose changes they now hold, goes.
+void saveWritten(Writing& writing);
+
+// Runs one change over the catalogue opened for writing and saves it; `change` returns the line to print.
+int changeCatalogue(const std::string& named, const std::string& command, std::ostream& out, std::ostream& err,
                     const std::function<std::string(store::Catalogue&)>& change);
 
 // Command-line text is UTF-8, the catalogue's is 1251.

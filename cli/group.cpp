@@ -20,7 +20,7 @@ int groupCommand(const std::vector<std::string>& args, std::istream&, std::ostre
     const std::string verb = args.size() > 1 ? args[1] : "";
     if (verb == "rename") {
         const std::string named = catalogueFor(a.positional, 2, "group rename: нужны ГРУППА и НОВОЕ_НАЗВАНИЕ");
-        return changeCatalogue(named, out, [&](store::Catalogue& cat) {
+        return changeCatalogue(named, "strumbook-cli group rename", out, err, [&](store::Catalogue& cat) {
             const std::string group = storedGroup(cat, a.positional[0]);
             const song::Cp1251Fit fit = song::FitToCp1251(a.positional[1]);
             if (!fit.lacking.empty()) {
@@ -34,6 +34,8 @@ int groupCommand(const std::vector<std::string>& args, std::istream&, std::ostre
             const edit::RenameResult r = edit::RenameGroup(cat, group, fit.bytes);
             if (r.refusal == edit::Refusal::EmptyName)
                 throw Failure{"пустое название группы."};
+            if (r.refusal == edit::Refusal::BadCharacters)
+                throw Failure{"в названии группы есть недопустимые знаки."};
             if (r.refusal == edit::Refusal::NameTaken)
                 throw Failure{"группа " + quoted(toUtf8(r.to)) + " уже есть."};
             return "Группа " + quoted(toUtf8(group)) + " переименована в " + quoted(toUtf8(r.to)) + ": песен " +
@@ -42,7 +44,7 @@ int groupCommand(const std::vector<std::string>& args, std::istream&, std::ostre
     }
     if (verb == "delete") {
         const std::string named = catalogueFor(a.positional, 1, "group delete: нужна ГРУППА");
-        return changeCatalogue(named, out, [&](store::Catalogue& cat) {
+        return changeCatalogue(named, "strumbook-cli group delete", out, err, [&](store::Catalogue& cat) {
             const edit::DeleteResult r = edit::DeleteGroup(cat, storedGroup(cat, a.positional[0]));
             return "Удалена группа " + quoted(toUtf8(r.group)) + ": песен " + n(static_cast<int>(r.titles.size())) +
                    ", альбомов " + n(r.albums) + ".";
@@ -50,7 +52,7 @@ int groupCommand(const std::vector<std::string>& args, std::istream&, std::ostre
     }
     if (verb == "merge") {
         const std::string named = catalogueFor(a.positional, 2, "group merge: нужны ГРУППА и В_ГРУППУ");
-        return changeCatalogue(named, out, [&](store::Catalogue& cat) {
+        return changeCatalogue(named, "strumbook-cli group merge", out, err, [&](store::Catalogue& cat) {
             const std::string group = storedGroup(cat, a.positional[0]);
             const std::string into = storedGroup(cat, a.positional[1]);
             const edit::MergeResult r = edit::MergeGroups(cat, group, into);

@@ -6,13 +6,15 @@
 #include "store/journal.h"
 
 #include <filesystem>
+#include <istream>
+#include <iterator>
 #include <ostream>
 
 namespace fs = std::filesystem;
 
 namespace cli {
 
-int importCommand(const std::vector<std::string>& args, std::istream&, std::ostream& out, std::ostream& err)
+int importCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
 {
     Arguments a = parse(args, 1, {"--group"});
     // Sources may be folders too: only a folder with a catalogue file in it names the catalogue.
@@ -25,13 +27,12 @@ int importCommand(const std::vector<std::string>& args, std::istream&, std::ostr
     });
     if (a.positional.empty())
         throw WrongUse{"import: нужен хотя бы один ФАЙЛ или ПАПКА"};
-    const std::string dir = catalogueFolder(named);
-    const std::unique_ptr<store::CatalogueLock> lock = lockCatalogue(named, dir);
-    std::unique_ptr<store::Catalogue> cat = openCatalogue(dir);
-    // Changes a crashed program journalled go in first, as its next start would put them.
-    store::ReplayJournal(*cat);
+    Writing w = openForWriting(named, "strumbook-cli import", err);
+    store::Catalogue* cat = w.cat.get();
     exchange::ImportOptions options;
     options.group = fromUtf8(a.option("--group").value_or(""));
+    // "-": a song pasted into the standard input, read as the main window reads a pasted one.
+    options.standardInput = [&in] { return std::string(std::istreambuf_iterator<char>(in), {}); };
     int total = 0;
     int lastTenth = 0;
     options.progress.setMax = [&total](int gauge, int value) {
@@ -55,8 +56,7 @@ int importCommand(const std::vector<std::string>& args, std::istream&, std::ostr
         abandon(*cat); // half an import is never written
         throw;
     }
-    saveCatalogue(*cat);
-    store::RemoveJournal(dir);
+    saveWritten(w);
 
     out << exchange::ImportCountsText(report) << '\n';
     if (const std::string notes = exchange::ImportNotesText(report); !notes.empty())

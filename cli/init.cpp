@@ -1,4 +1,4 @@
-// strumbook-cli init: a new empty catalogue.
+// strumbook-cli init: a new empty catalogue, in a folder named or the program's own.
 #include "cli/command.h"
 
 #include <filesystem>
@@ -11,9 +11,10 @@ namespace cli {
 int initCommand(const std::vector<std::string>& args, std::istream&, std::ostream& out, std::ostream&)
 {
     const Arguments a = parse(args, 1, {});
-    if (a.positional.size() != 1)
+    if (a.positional.size() > 1)
         throw WrongUse{"init: нужна одна ПАПКА"};
-    const std::string path = a.positional[0];
+    // Without one, the program's own folder, as before its first start.
+    const std::string path = a.positional.empty() ? programFolder() : a.positional[0];
     std::error_code ec;
     fs::create_directories(path, ec);
     if (!fs::is_directory(path, ec))

@@ -42,7 +42,7 @@ store::SetList& loadedSets(store::Catalogue& cat)
     store::SetList& sets = cat.Sets();
     sets.Load();
     if (!sets.Damage().empty())
-        throw Failure{sets.Damage()};
+        throw Failure{"файл сборников " + quoted(sets.Path()) + " повреждён и оставлен как есть: " + printable(sets.Damage())};
     return sets;
 }
 
@@ -67,7 +67,7 @@ int setCommand(const std::vector<std::string>& args, std::istream&, std::ostream
         std::unique_ptr<store::Catalogue> cat = openCatalogue(catalogueFolder(named));
         store::SetList& sets = loadedSets(*cat);
         for (const std::string& name : sets.Names())
-            out << toUtf8(name) << " — песен: " << sets.Find(name)->songs.size() << '\n';
+            out << printable(toUtf8(name)) << " — песен: " << sets.Find(name)->songs.size() << '\n';
         return kSuccess;
     }
     if (action == "show") {
@@ -75,7 +75,7 @@ int setCommand(const std::vector<std::string>& args, std::istream&, std::ostream
         std::unique_ptr<store::Catalogue> cat = openCatalogue(catalogueFolder(named));
         const store::SongSet& set = existingSet(loadedSets(*cat), a.positional[0]);
         for (size_t i = 0; i < set.songs.size(); ++i)
-            out << i + 1 << ". " << songLine(set.songs[i]) << '\n';
+            out << i + 1 << ". " << printable(songLine(set.songs[i])) << '\n';
         if (set.songs.empty())
             err << "В сборнике нет песен.\n";
         return kSuccess;
@@ -95,9 +95,8 @@ int setCommand(const std::vector<std::string>& args, std::istream&, std::ostream
             if (ec != std::errc() || end != p.data() + p.size() || position == 0)
                 throw WrongUse{"set remove: ПОЗИЦИЯ — номер песни в сборнике, начиная с 1"};
         }
-        const std::string dir = catalogueFolder(named);
-        const std::unique_ptr<store::CatalogueLock> lock = lockCatalogue(named, dir);
-        std::unique_ptr<store::Catalogue> cat = openCatalogue(dir);
+        Writing w = openForWriting(named, std::string("strumbook-cli set ") + (adding ? "add" : "remove"), err);
+        store::Catalogue* cat = w.cat.get();
         store::SetList& sets = loadedSets(*cat);
         const std::string name = setName(a.positional[0]);
         std::string done;
@@ -134,7 +133,7 @@ int setCommand(const std::vector<std::string>& args, std::istream&, std::ostream
             sets.Remove(name, position - 1);
             done = "Из сборника " + quoted(toUtf8(set.name)) + " убрана песня " + quoted(line) + ".";
         }
-        exporting([&] { sets.Save(); });
+        saveWritten(w); // with whatever a crashed program's journal brought
         out << done << '\n';
         return kSuccess;
     }
@@ -162,7 +161,9 @@ int setCommand(const std::vector<std::string>& args, std::istream&, std::ostream
             exporting([&] { paint::WriteSongbookPdf(*target, set.name, songs, diagrams == "yes", played); });
             out << "Записан песенник " << quoted(*target) << ": песен " << songs.size() << ".\n";
         } else if (*format == "txt") {
-            exporting([&] { store::WriteFileAtomically(*target, exchange::SetTextFileBytes(set.name, songs)); });
+            exporting([&] {
+                store::WriteFileAtomically(*target, exchange::SetTextFileBytes(set.name, songs), store::LinkAtName::Replace);
+            });
             out << "Записан файл " << quoted(*target) << ": песен " << songs.size() << ".\n";
         } else {
             std::error_code ec;

@@ -9,13 +9,13 @@
 
 namespace cli {
 
-int songCommand(const std::vector<std::string>& args, std::istream&, std::ostream& out, std::ostream&)
+int songCommand(const std::vector<std::string>& args, std::istream&, std::ostream& out, std::ostream& err)
 {
     Arguments a = parse(args, 2, {});
     if (args.size() < 2 || args[1] != "move")
         throw WrongUse{"song: нужна команда move"};
     const std::string named = catalogueFor(a.positional, 3, "song move: нужны ГРУППА, НАЗВАНИЕ и В_ГРУППУ");
-    return changeCatalogue(named, out, [&](store::Catalogue& cat) {
+    return changeCatalogue(named, "strumbook-cli song move", out, err, [&](store::Catalogue& cat) {
         const std::string group = storedGroup(cat, a.positional[0]);
         const std::string into = storedGroup(cat, a.positional[2]);
         std::vector<std::string> titles;

@@ -1,12 +1,12 @@
-# `cmake --install BUILD --prefix PREFIX`: the program and its companion into PREFIX/bin, the desktop
-# entry, icons and metainfo under PREFIX/share. The catalogue lives beside the executable, so a
-# prefix the user can write to (~/.local, ~/Strumbook) is the one that keeps the program portable.
+# `cmake --install BUILD --prefix PREFIX`, and the Debian package's install step: the program and
+# its companion into PREFIX/bin; the desktop entry, icons, metainfo, manual pages and the shell
+# completion under PREFIX/share. Installed into the system's folders the program keeps its
+# catalogue in ~/Strumbook; in a prefix the user can write to, beside the executable
+# (store/catalogue_home.h).
 include(GNUInstallDirs)
 set(STRUMBOOK_APP_ID org.strumbook.Strumbook)
 
-# The Debian package puts a launcher in bin in place of the program (cmake/package.cmake); every
-# other rule here serves both.
-install(TARGETS strumbook RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT portable)
+install(TARGETS strumbook RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET strumbook-cli)
   install(TARGETS strumbook-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
@@ -20,6 +20,14 @@ install(FILES ${PROJECT_SOURCE_DIR}/assets/pictures/icon/strumbook.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ${STRUMBOOK_APP_ID}.svg)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/desktop/${STRUMBOOK_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# Manual pages in English and Russian (the package compresses them), and Tab completion.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/man/strumbook.1 ${PROJECT_SOURCE_DIR}/packaging/man/strumbook-cli.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/man/ru/strumbook.1 ${PROJECT_SOURCE_DIR}/packaging/man/ru/strumbook-cli.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/ru/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/completion/strumbook-cli
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
 # The entry names the executable by its full path, which is known only when installing (--prefix).
 install(CODE "

@@ -8,11 +8,11 @@
 #include "song/codepage.h"
 #include "song/record.h"
 
+#include <algorithm>
 #include <array>
 #include <unordered_map>
 #include <optional>
 #include <set>
-#include <type_traits>
 
 namespace edit {
 
@@ -84,7 +84,25 @@ void eachOfGroup(TClientDataSet& t, const std::string& group, F f)
     }
 }
 
-std::string asStored(const std::string& name) { return song::UpperText(name).substr(0, song::kNameWidth); }
+std::string asStored(const std::string& name)
+{
+    const size_t first = name.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    const std::string trimmed = name.substr(first, name.find_last_not_of(' ') - first + 1);
+    std::string stored = song::UpperText(trimmed).substr(0, song::kNameWidth);
+    while (!stored.empty() && stored.back() == ' ') // the cut may end in a space
+        stored.pop_back();
+    return stored;
+}
+
+bool hasControl(const std::string& name)
+{
+    return std::any_of(name.begin(), name.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 0x20 || b == 0x7F;
+    });
+}
 
 } // namespace
 
@@ -108,6 +126,8 @@ RenameResult renameGroupTables(store::Catalogue& c, const std::string& group, co
         r.refusal = Refusal::NoGroup;
     else if (r.to.empty())
         r.refusal = Refusal::EmptyName;
+    else if (hasControl(r.to))
+        r.refusal = Refusal::BadCharacters;
     else if (r.to != group && findGroup(c, r.to))
         r.refusal = Refusal::NameTaken;
     if (r.refusal != Refusal::None || r.to == group)
@@ -165,19 +185,14 @@ MergeResult mergeGroupsTables(store::Catalogue& c, const std::string& group, con
 
     // The target's titles with their texts in table order, as the installer's scan meets them. The
     // texts stay where the engine keeps them: only records of `group` are deleted below.
-    std::unordered_map<std::string, std::vector<const std::string*>> texts;
-    eachOfGroup(songs, into, [&] { texts[value(songs, "Soong")].push_back(&value(songs, "Text")); });
+    maint::VersionSuffixes texts;
+    eachOfGroup(songs, into, [&] { texts.Add(value(songs, "Soong"), &value(songs, "Text")); });
     std::set<std::string> targetAlbums;
     eachOfGroup(albums, into, [&] { targetAlbums.insert(value(albums, "Alboom")); });
 
     eachOfGroup(songs, group, [&] {
         song::Song s = fields.Read(songs);
-        const std::optional<std::string> suffix = maint::VersionSuffix(
-            [&](const std::string& sfx) -> const std::vector<const std::string*>* {
-                const auto it = texts.find(s.title + sfx);
-                return it == texts.end() ? nullptr : &it->second;
-            },
-            s.text);
+        const std::optional<std::string> suffix = texts.Choose(s.title, s.text);
         if (!suffix) {
             r.dropped.push_back(s.title);
             songs.Delete();
@@ -190,7 +205,7 @@ MergeResult mergeGroupsTables(store::Catalogue& c, const std::string& group, con
         fields.Write(songs, s);
         songs.Post();
         const std::string stored = value(songs, "Soong");
-        texts[stored].push_back(&value(songs, "Text"));
+        texts.Add(stored, &value(songs, "Text"));
         r.moved.push_back({title, stored});
     });
     eachOfGroup(albums, group, [&] {
@@ -265,68 +280,93 @@ MoveResult moveSongTables(store::Catalogue& c, const std::string& group, const s
 
 } // namespace
 
-// The public commands: one journalled change each; the songs' play settings and places in sets
-// follow them.
+// The public commands: each journalled as itself, a few bytes that replay through the same
+// function; the songs' play settings and places in sets follow them.
 namespace {
 
-template <typename F>
-void followInSideFiles(store::Catalogue& c, F follow)
-{
-    follow(c.Play());
-    follow(c.Sets());
-}
+enum Command : char { kRename = 'r', kDelete = 'd', kMerge = 'm', kMove = 'v' };
 
 } // namespace
 
 RenameResult RenameGroup(store::Catalogue& c, const std::string& group, const std::string& newName)
 {
-    const store::JournalledChange change(c);
+    store::JournalledCommand change(c, {kRename, {group, newName}});
     RenameResult r = renameGroupTables(c, group, newName);
-    if (r.refusal == Refusal::None)
-        followInSideFiles(c, [&](auto& side) { side.RenameGroup(r.from, r.to); });
+    if (r.refusal != Refusal::None || r.to == r.from) {
+        change.Cancel();
+        return r;
+    }
+    c.Play().RenameGroup(r.from, r.to);
+    c.Sets().RenameGroup(r.from, r.to);
     return r;
 }
 
 DeleteResult DeleteGroup(store::Catalogue& c, const std::string& group)
 {
-    const store::JournalledChange change(c);
+    store::JournalledCommand change(c, {kDelete, {group}});
     DeleteResult r = deleteGroupTables(c, group);
-    if (r.refusal == Refusal::None)
-        followInSideFiles(c, [&](auto& side) { side.DropGroup(r.group); });
+    if (r.refusal != Refusal::None) {
+        change.Cancel();
+        return r;
+    }
+    c.Play().DropGroup(r.group);
+    c.Sets().DropGroup(r.group);
     return r;
 }
 
 MergeResult MergeGroups(store::Catalogue& c, const std::string& group, const std::string& into)
 {
-    const store::JournalledChange change(c);
+    store::JournalledCommand change(c, {kMerge, {group, into}});
     MergeResult r = mergeGroupsTables(c, group, into);
-    if (r.refusal == Refusal::None)
-        followInSideFiles(c, [&](auto& side) {
-            // A song the target holds already: its places in sets go to the target's copy, whose
-            // play settings stay.
-            for (const std::string& title : r.dropped) {
-                if constexpr (std::is_same_v<std::decay_t<decltype(side)>, store::SetList>)
-                    side.MoveSong(r.from, title, r.into);
-                else
-                    side.DropSong(r.from, title);
-            }
-            for (const MovedTitle& m : r.moved) {
-                side.MoveSong(r.from, m.from, r.into);
-                if (m.to != m.from)
-                    side.RenameSong(r.into, m.from, m.to);
-            }
-            side.DropGroup(r.from);
-        });
+    if (r.refusal != Refusal::None) {
+        change.Cancel();
+        return r;
+    }
+    // Each moved song's settings and places go to it under its new title, never to a song the
+    // target held already under the old one.
+    std::vector<std::pair<std::string, std::string>> titles;
+    titles.reserve(r.moved.size() + r.dropped.size());
+    for (const MovedTitle& m : r.moved)
+        titles.emplace_back(m.from, m.to);
+    c.Play().MoveSongs(r.from, r.into, titles);
+    // A song the target holds already with the same text: its places in sets go to the target's
+    // copy, whose play settings stay.
+    for (const std::string& title : r.dropped)
+        titles.emplace_back(title, title);
+    c.Sets().MoveSongs(r.from, r.into, titles);
+    c.Play().DropGroup(r.from);
+    c.Sets().DropGroup(r.from);
     return r;
 }
 
 MoveResult MoveSong(store::Catalogue& c, const std::string& group, const std::string& title, const std::string& into)
 {
-    const store::JournalledChange change(c);
+    store::JournalledCommand change(c, {kMove, {group, title, into}});
     MoveResult r = moveSongTables(c, group, title, into);
-    if (r.refusal == Refusal::None)
-        followInSideFiles(c, [&](auto& side) { side.MoveSong(r.from, r.title, r.into); });
+    if (r.refusal != Refusal::None) {
+        change.Cancel();
+        return r;
+    }
+    c.Play().MoveSong(r.from, r.title, r.into);
+    c.Sets().MoveSong(r.from, r.title, r.into);
     return r;
+}
+
+bool ReplayCommand(store::Catalogue& c, const store::JournalCommand& command)
+{
+    const std::vector<std::string>& a = command.args;
+    switch (command.kind) {
+    case kRename:
+        return a.size() == 2 && RenameGroup(c, a[0], a[1]).refusal == Refusal::None;
+    case kDelete:
+        return a.size() == 1 && DeleteGroup(c, a[0]).refusal == Refusal::None;
+    case kMerge:
+        return a.size() == 2 && MergeGroups(c, a[0], a[1]).refusal == Refusal::None;
+    case kMove:
+        return a.size() == 3 && MoveSong(c, a[0], a[1], a[2]).refusal == Refusal::None;
+    default:
+        return false;
+    }
 }
 
 } // namespace edit

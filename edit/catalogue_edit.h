@@ -5,6 +5,7 @@
 // titles or group names elsewhere can follow.
 
 #include "store/catalogue.h"
+#include "store/journal.h"
 
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ enum class Refusal {
     SameGroup,  // merging or moving a group's records into itself
     NoSong,     // the group has no song of that title
     TitleTaken, // the target group has a song of that title
+    BadCharacters, // a group name with a control character (a tab, a line break, ESC ...)
 };
 
 // How many songs and albums a group holds.
@@ -31,7 +33,7 @@ GroupSize CountGroup(store::Catalogue& catalogue, const std::string& group);
 
 struct RenameResult {
     Refusal refusal = Refusal::None;
-    std::string from, to; // `to` as stored: upper-cased and cut to the field's width
+    std::string from, to; // `to` as stored: spaces around it trimmed, upper-cased, cut to the field's width
     int songs = 0, albums = 0;
 };
 // Renames `group` to `newName` upper-cased as new group names are; its songs and albums follow.
@@ -71,5 +73,8 @@ struct MoveResult {
 // Moves the song titled `title` of `group` into `into`; a title `into` holds is refused.
 MoveResult MoveSong(store::Catalogue& catalogue, const std::string& group, const std::string& title,
                     const std::string& into);
+
+// Makes a journalled group command again at a journal's replay (store::CommandReplay).
+bool ReplayCommand(store::Catalogue& catalogue, const store::JournalCommand& command);
 
 } // namespace edit

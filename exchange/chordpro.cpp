@@ -96,9 +96,13 @@ int capoFret(std::string_view value)
 ChordProSong ParseChordPro(std::string_view text)
 {
     ChordProSong song;
-    auto addLine = [&song](std::string_view line) {
+    bool chorusEnded = false; // an empty line is owed after a chorus unless one follows anyway
+    auto addLine = [&song, &chorusEnded](std::string_view line) {
         if (song.text.empty() && trimmed(line).empty())
             return; // blank lines before the first line of the song
+        if (chorusEnded && !line.empty())
+            song.text += "\r\n";
+        chorusEnded = false;
         song.text += line;
         song.text += "\r\n";
     };
@@ -130,9 +134,9 @@ ChordProSong ParseChordPro(std::string_view text)
             else if (oneOf(d.name, {"start_of_chorus", "soc"}))
                 addLine(song::Utf8ToCp1251("Припев:"));
             else if (oneOf(d.name, {"end_of_chorus", "eoc"}))
-                addLine("");
+                chorusEnded = true;
             else if (d.name == "chorus")
-                addLine(song::Utf8ToCp1251("Припев"));
+                addLine(song::Utf8ToCp1251("Припев."));
             else {
                 if (std::find(song.dropped.begin(), song.dropped.end(), d.name) == song.dropped.end())
                     song.dropped.push_back(d.name);

@@ -18,7 +18,7 @@ struct ChordProSong {
     int capo = 0;
     // The lines, each followed by CR LF: inline chords become a chord line over the lyric line
     // with each chord over its syllable; comments their own lines; a chorus is preceded by a line
-    // "Припев:" and followed by an empty line, and a repeat of it ({chorus}) is a line "Припев".
+    // "Припев:" and followed by an empty line, and a repeat of it ({chorus}) is a line "Припев.".
     std::string text;
     // The names of the directives neither read nor turned into lines, each once, as first met.
     std::vector<std::string> dropped;
@@ -32,7 +32,9 @@ ChordProSong ParseChordPro(std::string_view text);
 // group, {album:} and {year:} when they say more than the song details dialog's defaults, {key:}
 // when the song has chords. Chords are written as every reader takes them: B natural as B, B flat
 // as Bb, Latin letters only. A chord line with the lyric line under it becomes one line with each
-// chord in brackets at its column; bar and repeat marks stay text. Reading it back gives the same
+// chord in brackets at its column; bar and repeat marks stay text; a row of chords alone keeps its
+// chords' columns. A section "Припев:" (up to its empty line) is {start_of_chorus}…{end_of_chorus},
+// a line "Припев." alone {chorus}. Reading it back gives the same
 // title, group, album, year and text (a text ending with its line break), chords spelled so.
 std::string WriteChordPro(std::string_view group, std::string_view title, std::string_view album,
                           std::string_view year, std::string_view text);

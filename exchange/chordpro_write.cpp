@@ -3,6 +3,7 @@
 
 #include "exchange/sheet.h"
 #include "song/analysed.h"
+#include "song/codepage.h"
 #include "song/record.h"
 
 #include <algorithm>
@@ -22,6 +23,15 @@ bool readsAsMarkup(std::string_view line)
         ++first;
     return line.find('[') != std::string_view::npos || (first < line.size() && line[first] == '{')
            || (!line.empty() && line.front() == '#');
+}
+
+std::string_view trimmedBlanks(std::string_view s)
+{
+    while (!s.empty() && isSpace(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back()))
+        s.remove_suffix(1);
+    return s;
 }
 
 void directive(std::string& out, const char* name, std::string_view value)
@@ -50,7 +60,29 @@ std::string WriteChordPro(std::string_view group, std::string_view title, std::s
     if (const std::string key = KeyName(song::Analyse(text)); !key.empty())
         directive(out, "key", key);
 
+    const std::string chorus = song::Utf8ToCp1251("ПРИПЕВ");
+    auto chorusLine = [&chorus](const SheetLine& line, char end) {
+        if ((line.kind != song::LineKind::Heading && line.kind != song::LineKind::Lyrics) || !line.chords.empty())
+            return false;
+        const std::string_view t = trimmedBlanks(line.text);
+        return t.size() == chorus.size() + 1 && t.back() == end && song::UpperText(t.substr(0, chorus.size())) == chorus;
+    };
+    bool inChorus = false;
     for (const SheetLine& line : SheetOf(text)) {
+        if (inChorus && line.kind == song::LineKind::Empty) {
+            out += "{end_of_chorus}\n";
+            inChorus = false;
+            continue;
+        }
+        if (!inChorus && chorusLine(line, ':')) {
+            out += "{start_of_chorus}\n";
+            inChorus = true;
+            continue;
+        }
+        if (chorusLine(line, '.')) {
+            out += "{chorus}\n";
+            continue;
+        }
         if (line.chords.empty() && readsAsMarkup(line.text)) {
             // A brace anywhere starts a directive for some readers: in a comment it is a parenthesis.
             std::string comment = line.text;
@@ -81,6 +113,8 @@ std::string WriteChordPro(std::string_view group, std::string_view title, std::s
         }
         out += '\n';
     }
+    if (inChorus)
+        out += "{end_of_chorus}\n";
     return out;
 }
 

@@ -51,6 +51,12 @@ std::string cutStem(const std::string& stem, size_t room)
 
 } // namespace
 
+std::string FittedFileName(const std::string& head, const std::string& stem, const std::string& tail)
+{
+    const size_t fixed = head.size() + tail.size();
+    return head + cutStem(stem, fixed < kMaxNameBytes ? kMaxNameBytes - fixed : 0) + tail;
+}
+
 std::vector<std::string> SongFileNames(const std::vector<song::Song>& songs, const std::string& extension)
 {
     std::vector<std::string> names;

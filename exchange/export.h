@@ -27,6 +27,10 @@ std::vector<song::Song> GroupSongs(store::TClientDataSet& songs, const std::stri
 // than a file system takes (255 bytes) is cut at a character boundary.
 std::vector<std::string> SongFileNames(const std::vector<song::Song>& songs, const std::string& extension);
 
+// `head` + `stem` + `tail` (UTF-8) with the stem cut at a character boundary so that the whole
+// name fits the 255 bytes a file system takes.
+std::string FittedFileName(const std::string& head, const std::string& stem, const std::string& tail);
+
 // The forms a song is exported in.
 enum class SongFormat { Text, ChordPro, OpenLyrics };
 

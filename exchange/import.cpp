@@ -42,6 +42,24 @@ std::string withoutControls(std::string name)
     return name;
 }
 
+// A title or group name as the catalogue keeps it: no control characters, no blanks around it.
+std::string cleanName(std::string name)
+{
+    name = withoutControls(std::move(name));
+    const size_t first = name.find_first_not_of(" \xA0");
+    if (first == std::string::npos)
+        return {};
+    name.erase(0, first);
+    name.erase(name.find_last_not_of(" \xA0") + 1);
+    return name;
+}
+
+// A title or group name of a file (1251) in the catalogue's form: clean, upper-cased, cut to its width.
+std::string fieldName(const std::string& name, const song::Field& width)
+{
+    return song::CutToWidth(song::UpperText(cleanName(name)), width);
+}
+
 bool blank(std::string_view text)
 {
     return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; });
@@ -56,12 +74,10 @@ std::string baseName(const std::string& path)
     return song::IsValidUtf8(name) ? name : song::Cp1251ToUtf8(name);
 }
 
-// An ".xml" file of a folder that holds an OpenLyrics or OpenSong song (other XML, such as a
-// catalogue's own tables, is no song).
+// A file of a folder that holds an OpenLyrics or OpenSong song, whatever its name (OpenSong names
+// its files with no extension); other XML, such as a catalogue's own tables, is no song.
 bool isXmlSongFile(const std::string& path)
 {
-    if (song::ExtensionOf(path) != ".xml")
-        return false;
     std::ifstream in(path, std::ios::binary);
     std::string head(4096, '\0');
     in.read(head.data(), static_cast<std::streamsize>(head.size()));
@@ -118,19 +134,23 @@ std::optional<std::pair<std::string, std::string>> keyMismatch(const std::string
 }
 
 // A song read from an XML song file, made fit for the catalogue as any other file's.
-std::optional<SongFile> xmlSongFile(const std::string& path, std::optional<XmlSong> read, const NameParts& name,
-                                    Refusal& refusal)
+std::optional<SongFile> xmlSongFile(const std::string& path, std::optional<XmlSong> read, const std::string& why,
+                                    const NameParts& name, Refusal& refusal)
 {
     if (!read || blank(read->text)) {
-        refusal.reason = kEmpty;
+        refusal.reason = !read && !why.empty() ? why : std::string(kEmpty);
         return std::nullopt;
     }
     SongFile file;
     file.path = path;
     file.replaced = read->replaced;
+    file.lacking = std::move(read->lacking);
+    file.lookAlikes = std::move(read->lookAlikes);
+    file.capo = read->capo;
     song::Song& song = file.song;
-    song.group = song::CutToWidth(song::UpperText(read->group), song::kGroupField);
-    song.title = song::CutToWidth(song::UpperText(read->title.empty() ? name.title : read->title), song::kTitleField);
+    song.group = fieldName(read->group, song::kGroupField);
+    const std::string title = cleanName(read->title);
+    song.title = fieldName(title.empty() ? name.title : title, song::kTitleField);
     file.namesAlbum = !read->album.empty();
     song.album = song::CutToWidth(file.namesAlbum ? read->album : song::UnknownAlbum(), song::kAlbumField);
     song.year = song::CutToWidth(read->year.empty() ? std::string(song::kUnknownYear) : read->year, song::kYearField);
@@ -237,9 +257,11 @@ std::optional<SongFile> ReadSongFile(const std::string& path, Refusal& refusal)
     ::close(fd);
 
     const NameParts name = SongFileNameParts(path);
-    if (const XmlSongFormat xml = XmlSongFormatOf(bytes); xml != XmlSongFormat::None)
-        return xmlSongFile(path, xml == XmlSongFormat::OpenLyrics ? ParseOpenLyrics(bytes) : ParseOpenSong(bytes),
-                           name, refusal);
+    if (const XmlSongFormat xml = XmlSongFormatOf(bytes); xml != XmlSongFormat::None) {
+        std::string why;
+        std::optional<XmlSong> read = xml == XmlSongFormat::OpenLyrics ? ParseOpenLyrics(bytes, &why) : ParseOpenSong(bytes, &why);
+        return xmlSongFile(path, std::move(read), why, name, refusal);
+    }
     const DecodedText decoded = name.encoding ? DecodeTextAs(bytes, *name.encoding) : DecodeText(bytes);
     if (!decoded.isText) {
         refusal.reason = kNotText;
@@ -255,7 +277,7 @@ std::optional<SongFile> ReadSongFile(const std::string& path, Refusal& refusal)
     if (song::IsChordProName(path)) {
         ChordProSong cp = ParseChordPro(decoded.text);
         title = cp.title;
-        song.group = song::CutToWidth(song::UpperText(cp.artist), song::kGroupField);
+        song.group = fieldName(cp.artist, song::kGroupField);
         if (!cp.album.empty()) {
             song.album = cp.album;
             file.namesAlbum = true;
@@ -271,15 +293,16 @@ std::optional<SongFile> ReadSongFile(const std::string& path, Refusal& refusal)
     } else {
         song.text = song::WithCrLf(decoded.text);
         title = name.title;
-        song.group = song::CutToWidth(song::UpperText(name.group), song::kGroupField);
+        song.group = fieldName(name.group, song::kGroupField);
     }
     if (blank(song.text)) {
         refusal.reason = kEmpty;
         return std::nullopt;
     }
+    title = cleanName(title);
     if (title.empty())
         title = name.title;
-    song.title = song::CutToWidth(song::UpperText(title), song::kTitleField);
+    song.title = fieldName(title, song::kTitleField);
     song.album = song::CutToWidth(file.namesAlbum ? song.album : song::UnknownAlbum(), song::kAlbumField);
     song.year = song::CutToWidth(song.year.empty() ? std::string(song::kUnknownYear) : song.year, song::kYearField);
     song.style = song::UnknownStyle();
@@ -289,26 +312,80 @@ std::optional<SongFile> ReadSongFile(const std::string& path, Refusal& refusal)
 ImportReport ImportFiles(store::Catalogue& catalogue, const std::vector<std::string>& paths,
                          const ImportOptions& options)
 {
-    ImportReport report;
-    const std::vector<std::string> files = ExpandSources(paths, report.refused);
-    report.total = static_cast<int>(files.size() + report.refused.size());
+    std::vector<Refusal> refused;
+    std::vector<std::string> named;
+    bool fromInput = false;
+    for (const std::string& path : paths) {
+        if (path == "-" && options.standardInput)
+            fromInput = true;
+        else
+            named.push_back(path);
+    }
+    const std::vector<std::string> files = ExpandSources(named, refused);
+    const int total = static_cast<int>(files.size() + refused.size()) + (fromInput ? 1 : 0);
 
-    // Every file is read before any song goes in.
+    // Every file is read before any song goes in; a song on the standard input as a pasted one.
     std::vector<SongFile> songs;
-    bool groupless = false;
+    if (fromInput) {
+        const std::string bytes = options.standardInput();
+        if (const PastedSong pasted = ParsePastedText(bytes); blank(pasted.text))
+            refused.push_back({kStandardInput, kEmpty});
+        else
+            songs.push_back(PastedSongFile(pasted, kStandardInput));
+    }
     for (const std::string& path : files) {
         Refusal refusal;
-        if (std::optional<SongFile> file = ReadSongFile(path, refusal)) {
-            groupless = groupless || file->song.group.empty();
+        if (std::optional<SongFile> file = ReadSongFile(path, refusal))
             songs.push_back(std::move(*file));
-        } else {
-            report.refused.push_back(std::move(refusal));
-        }
+        else
+            refused.push_back(std::move(refusal));
     }
-    std::string fallback = song::CutToWidth(options.groupAsIs ? options.group : song::UpperText(options.group), song::kGroupField);
+    return ImportSongs(catalogue, std::move(songs), std::move(refused), total, options);
+}
+
+PastedSong ParsePastedText(std::string_view bytes)
+{
+    // UTF-8 as it is; other bytes in the encoding they look like.
+    const std::string utf8 = song::IsValidUtf8(bytes) ? std::string(bytes) : song::Cp1251ToUtf8(DecodeText(bytes).text);
+    const size_t first = utf8.find_first_not_of(" \t\r\n");
+    bool html = false;
+    if (first != std::string::npos && utf8[first] == '<') {
+        const std::string lower = song::LowerAscii(std::string_view(utf8).substr(0, 65536));
+        for (const char* tag : {"<html", "<body", "<pre", "<br", "<p>", "<div", "<!doctype"})
+            html = html || lower.find(tag) != std::string::npos;
+    }
+    return ParsePastedSong(utf8, html);
+}
+
+SongFile PastedSongFile(const PastedSong& pasted, const std::string& name)
+{
+    SongFile file;
+    file.path = name;
+    file.lacking = pasted.lacking;
+    file.lookAlikes = pasted.lookAlikes;
+    file.replaced = static_cast<int>(pasted.lacking.size());
+    song::Song& song = file.song;
+    song.group = fieldName(pasted.group, song::kGroupField);
+    song.title = fieldName(pasted.title, song::kTitleField);
+    song.album = song::CutToWidth(song::UnknownAlbum(), song::kAlbumField);
+    song.year = std::string(song::kUnknownYear);
+    song.style = song::UnknownStyle();
+    song.text = pasted.text;
+    return file;
+}
+
+ImportReport ImportSongs(store::Catalogue& catalogue, std::vector<SongFile> songs, std::vector<Refusal> refused,
+                         int total, const ImportOptions& options)
+{
+    ImportReport report;
+    report.total = total;
+    report.refused = std::move(refused);
+    const bool groupless = std::any_of(songs.begin(), songs.end(), [](const SongFile& f) { return f.song.group.empty(); });
+    std::string fallback = options.groupAsIs ? song::CutToWidth(options.group, song::kGroupField)
+                                             : fieldName(options.group, song::kGroupField);
     if (groupless && fallback.empty() && options.askGroup) {
         if (std::optional<std::string> asked = options.askGroup())
-            fallback = song::CutToWidth(song::UpperText(*asked), song::kGroupField);
+            fallback = fieldName(*asked, song::kGroupField);
     }
 
     song::Cp1251Fit all;
@@ -332,6 +409,8 @@ ImportReport ImportFiles(store::Catalogue& catalogue, const std::vector<std::str
             file.song.group = fallback;
         if (file.song.group.empty()) {
             report.refused.push_back({file.path, kNoGroup});
+        } else if (file.song.title.empty()) {
+            report.refused.push_back({file.path, kNoTitle});
         } else {
             if (installer.Install(file.song, file.namesAlbum)) {
                 ++report.imported;
@@ -345,8 +424,10 @@ ImportReport ImportFiles(store::Catalogue& catalogue, const std::vector<std::str
                 }
             } else
                 ++report.skipped;
-            if (file.replaced > 0)
+            if (file.replaced > 0) {
                 report.replacedIn.push_back(file.path);
+                report.replacedChars.push_back({file.lacking, file.lookAlikes});
+            }
             for (const std::string& d : file.dropped)
                 if (std::find(report.dropped.begin(), report.dropped.end(), d) == report.dropped.end())
                     report.dropped.push_back(d);
@@ -387,8 +468,16 @@ std::string ImportNotesText(const ImportReport& report)
         text += report.lacking.empty() ? std::string("Символы, которых нет в кодировке 1251, заменены на \"?\":")
                                        : "Символы «" + joined(report.lacking) + "», которых нет в кодировке 1251, "
                                              "заменены похожими (" + joined(report.lookAlikes) + "):";
-        for (const std::string& path : report.replacedIn)
-            text += "\n" + baseName(path);
+        for (size_t i = 0; i < report.replacedIn.size(); ++i) {
+            text += "\n" + baseName(report.replacedIn[i]);
+            // Each file names its own characters and what stands for them now.
+            if (i < report.replacedChars.size() && !report.replacedChars[i].lacking.empty()) {
+                const ImportReport::Replaced& r = report.replacedChars[i];
+                text += ":";
+                for (size_t k = 0; k < r.lacking.size(); ++k)
+                    text += (k ? ", " : " ") + r.lacking[k] + " \u2192 " + r.lookAlikes[k];
+            }
+        }
     }
     if (!report.dropped.empty()) {
         text += (text.empty() ? "" : "\n\n") + std::string("Пропущены директивы ChordPro:");

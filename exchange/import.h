@@ -1,6 +1,7 @@
 #pragma once
 // Importing text and ChordPro files into the catalogue by the update installer's rules.
 
+#include "exchange/paste.h"
 #include "exchange/text_decode.h"
 #include "maintenance/progress.h"
 #include "song/record.h"
@@ -36,8 +37,8 @@ struct SongFile {
 };
 
 // The files to read: each file as named, and of each folder its song files (not its subfolders,
-// not its symbolic links): text and ChordPro files by name, OpenLyrics and OpenSong ".xml" files by
-// content. A path that is neither, or a folder that cannot be listed, is refused.
+// not its symbolic links): text and ChordPro files by name, OpenLyrics and OpenSong files by content
+// (OpenSong's have no extension). A path that is neither, or a folder that cannot be listed, is refused.
 std::vector<std::string> ExpandSources(const std::vector<std::string>& paths, std::vector<Refusal>& refused);
 
 // What a plain text file's name says of its song (1251): "Группа - Название" (or with – or —) gives
@@ -52,8 +53,9 @@ NameParts SongFileNameParts(const std::string& path);
 // Reads and decodes one file: an OpenLyrics or OpenSong file, told by its content, as that; a
 // ChordPro name as ChordPro; any other as plain text whose title (and group) come from the file name. Titles and group names are upper-cased and, like
 // every value, cut to their field widths; a song without album or year gets the song details
-// dialog's defaults; a title from a file name has no control characters. Refuses anything but a
-// regular file (a named pipe, a device) and an unreadable, binary or empty file.
+// dialog's defaults; a title or group has no control characters and no blanks around it. Refuses
+// anything but a regular file (a named pipe, a device), an unreadable, binary or empty file, and an
+// XML file nested too deep. Every text is fitted into 1251 as the windows fit typed text.
 std::optional<SongFile> ReadSongFile(const std::string& path, Refusal& refusal);
 
 struct ImportOptions {
@@ -68,6 +70,8 @@ struct ImportOptions {
     // once and the look-alike that would stand for it (UTF-8). False installs nothing.
     std::function<bool(const std::vector<std::string>& lacking, const std::vector<std::string>& lookAlikes)>
         askReplace;
+    // What the standard input holds, read when a source is "-": a pasted song (plain text or HTML).
+    std::function<std::string()> standardInput;
     // Gauge 1 counts files; gauge 2 and the repaints come from the installer.
     maint::Progress progress;
 };
@@ -78,6 +82,10 @@ struct ImportReport {
     int skipped = 0;  // present songs left out
     std::vector<Refusal> refused;
     std::vector<std::string> replacedIn; // files with characters replaced by look-alikes
+    struct Replaced {
+        std::vector<std::string> lacking, lookAlikes; // UTF-8, each once
+    };
+    std::vector<Replaced> replacedChars; // of each file of replacedIn, its characters
     std::vector<std::string> lacking, lookAlikes; // those characters once each, and their look-alikes
     bool declined = false;               // askReplace said no: nothing was installed
     std::vector<std::string> dropped;    // ChordPro directives left out, each name once
@@ -94,8 +102,22 @@ struct ImportReport {
 ImportReport ImportFiles(store::Catalogue& catalogue, const std::vector<std::string>& paths,
                          const ImportOptions& options);
 
+// Installs songs already read (the refused files and the count of files offered go into the report)
+// as ImportFiles does.
+ImportReport ImportSongs(store::Catalogue& catalogue, std::vector<SongFile> songs, std::vector<Refusal> refused,
+                         int total, const ImportOptions& options);
+
+// Text from the standard input or a clipboard's bytes as a pasted song: UTF-8 as it is, other bytes in
+// the encoding they look like; HTML when it starts with a tag of a page.
+PastedSong ParsePastedText(std::string_view bytes);
+
+// A pasted song as a song file of the import, `name` standing for its file in the report: its group
+// and title as the file import makes them, an empty title or group left to the caller.
+SongFile PastedSongFile(const PastedSong& pasted, const std::string& name);
+
 // "Импортировано: N из M. пропущено совпадений K." and, when any, the refused files with their
-// reasons, the files with replaced characters, the names of dropped directives and the keys that
+// reasons, the files with replaced characters (each with its characters and their look-alikes,
+// "ů → u"), the names of dropped directives and the keys that
 // disagree with the chords (UTF-8): the three parts below, an empty line between them.
 std::string ImportReportText(const ImportReport& report);
 // "Импортировано: N из M. пропущено совпадений K."
@@ -111,8 +133,12 @@ inline constexpr const char* kNotText = "не текстовый файл";
 inline constexpr const char* kEmpty = "пустой файл";
 inline constexpr const char* kTooLarge = "слишком большой файл";
 inline constexpr const char* kNoGroup = "не указана группа";
+inline constexpr const char* kNoTitle = "не указано название";
+// The standard input as a source's name in the report.
+inline constexpr const char* kStandardInput = "стандартный ввод";
 inline constexpr const char* kNotFound = "нет такого файла или папки";
 inline constexpr const char* kNotRegular = "не обычный файл";
+// (An XML file nested too deep is refused with kTooDeep of song_xml.h.)
 
 // Files above this size are refused rather than read.
 inline constexpr long long kMaxSongFileBytes = 16 * 1024 * 1024;

@@ -1,5 +1,7 @@
 #include "exchange/set_export.h"
 
+#include "exchange/export.h"
+
 #include "song/codepage.h"
 #include "store/catalogue.h"
 #include "store/datapacket.h"
@@ -55,8 +57,9 @@ std::vector<std::string> SetFileNames(const std::vector<song::Song>& songs, cons
     std::vector<std::string> names;
     for (size_t i = 0; i < songs.size(); ++i) {
         const std::string number = std::to_string(i + 1);
-        names.push_back(std::string(digits - number.size(), '0') + number + " " +
-                        song::Cp1251ToUtf8(song::FileStem(songs[i].title)) + extension);
+        // A long title is cut as a group's export cuts it: a name past 255 bytes is never written.
+        names.push_back(FittedFileName(std::string(digits - number.size(), '0') + number + " ",
+                                       song::Cp1251ToUtf8(song::FileStem(songs[i].title)), extension));
     }
     return names;
 }

@@ -93,9 +93,10 @@ std::vector<SheetLine> SheetOf(std::string_view text)
             sheet = cutChords(line.body, found, false, notation);
             const bool onlyChords = line.kind == song::LineKind::Chords
                                     && std::all_of(sheet.text.begin(), sheet.text.end(), isBlank);
-            if (onlyChords && i + 1 < lines.size() && takesChordsAbove(lines[i + 1])) {
-                // The chords go over the lyrics at the columns they stand at.
-                sheet.text = std::string(lines[++i].body);
+            if (onlyChords) {
+                // The chords at the columns they stand at: over the lyrics under them, or over blanks.
+                sheet.text = i + 1 < lines.size() && takesChordsAbove(lines[i + 1]) ? std::string(lines[++i].body)
+                                                                                    : std::string();
                 for (size_t k = 0; k < found.size(); ++k)
                     sheet.chords[k].column = found[k].begin;
                 if (sheet.text.size() < found.back().begin)
@@ -122,27 +123,64 @@ void AppendCatalogueLines(std::string& text, const SheetLine& line)
         add(line.text);
         return;
     }
-    // The chords written into the text where they stand: a chord row when that is all they make.
-    std::string row = line.text;
-    for (auto c = line.chords.rbegin(); c != line.chords.rend(); ++c) {
-        if (row.size() < c->column)
-            row.append(c->column - row.size(), ' ');
-        row.insert(c->column, c->name);
+    const std::string_view lyric = line.text;
+    const bool blankText = std::all_of(lyric.begin(), lyric.end(), isBlank);
+    if (!blankText) {
+        // The chords written into the text where they stand (built forwards: a line may hold very
+        // many): a chord row when that is all they make.
+        std::string row;
+        row.reserve(lyric.size() + line.chords.size() * 4);
+        size_t p = 0;
+        for (const PlacedChord& c : line.chords) {
+            if (c.column > p) {
+                if (p < lyric.size())
+                    row.append(lyric.substr(p, std::min(c.column, lyric.size()) - p));
+                if (c.column > lyric.size())
+                    row.append(c.column - std::max(p, lyric.size()), ' ');
+                p = c.column;
+            }
+            row += c.name;
+        }
+        if (p < lyric.size())
+            row.append(lyric.substr(p));
+        row = withoutTrailingBlanks(std::move(row));
+        const song::AnalysedSong asRow = song::Analyse(row);
+        if (asRow.lines.size() == 1 && asRow.lines[0].holdsChordRow() && chordCount(asRow.lines[0]) == line.chords.size()) {
+            add(row);
+            return;
+        }
     }
-    row = withoutTrailingBlanks(std::move(row));
-    const song::AnalysedSong asRow = song::Analyse(row);
-    if (asRow.lines.size() == 1 && asRow.lines[0].holdsChordRow() && chordCount(asRow.lines[0]) == line.chords.size()) {
-        add(row);
-        return;
-    }
-    std::string chordLine;
+    // A chord line over the lyric line. Each chord stays over its letter: where it would touch the
+    // chord before, the lyric is widened under it (blanks between words, a hyphen and blanks inside
+    // a word, as song books write "Je-  sus"); past the lyric's end the chord moves right instead.
+    std::string chordLine, lyrics;
+    size_t p = 0;     // of the lyric, copied so far
+    size_t shift = 0; // what the widening has added before p
     for (const PlacedChord& c : line.chords) {
-        const size_t column = chordLine.empty() ? c.column : std::max(c.column, chordLine.size() + 1);
-        chordLine.append(column - chordLine.size(), ' ');
+        if (!blankText && c.column > p && p < lyric.size()) {
+            lyrics.append(lyric.substr(p, std::min(c.column, lyric.size()) - p));
+            p = std::min(c.column, lyric.size());
+        }
+        const size_t at = c.column + shift;
+        const size_t need = chordLine.empty() ? at : std::max(at, chordLine.size() + 1);
+        if (need > at && !blankText && c.column < lyric.size()) {
+            const size_t extra = need - at;
+            const bool inWord = !lyrics.empty() && !isBlank(lyrics.back()) && !isBlank(lyric[c.column]);
+            if (inWord) {
+                lyrics += '-';
+                lyrics.append(extra - 1, ' ');
+            } else {
+                lyrics.append(extra, ' ');
+            }
+            shift += extra;
+        }
+        chordLine.append(need - chordLine.size(), ' ');
         chordLine += c.name;
     }
     add(chordLine);
-    const std::string lyrics = withoutTrailingBlanks(line.text);
+    if (!blankText && p < lyric.size())
+        lyrics.append(lyric.substr(p));
+    lyrics = withoutTrailingBlanks(std::move(lyrics));
     if (!lyrics.empty())
         add(lyrics);
 }

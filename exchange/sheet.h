@@ -28,13 +28,16 @@ struct SheetLine {
 std::string InternationalChord(std::string_view line, const chords::Chord& chord, chords::Notation notation);
 
 // The song text as sheet lines: a chord line with the lyric line under it becomes one line (unless
-// the chord line holds marks or a label, which stay text of a chord row of their own); chords in
+// the chord line holds marks or a label, which stay text of a chord row of their own); a row of chords
+// alone keeps its chords at their columns over blanks; chords in
 // square brackets are taken out of the text to their columns.
 std::vector<SheetLine> SheetOf(std::string_view text);
 
 // A sheet line as the catalogue's lines, each added to `text` with CR LF: chords that make a chord
-// row with the text's marks stay one line; otherwise a chord line over the lyric line, the lyrics as
-// written and a chord that would touch the one before moved right by the least amount.
+// row with the text's marks stay one line; otherwise a chord line over the lyric line with every
+// chord over its letter: where it would touch the chord before, the lyric is widened under it (blanks,
+// or a hyphen and blanks inside a word); past the lyric's end, or over blanks alone, it moves right by
+// the least amount. Time in proportion to the line.
 void AppendCatalogueLines(std::string& text, const SheetLine& line);
 
 // The song's key in international notation ("Am", "F#"), empty for a song without chords.

@@ -2,6 +2,7 @@
 
 #include "exchange/sheet.h"
 #include "song/codepage.h"
+#include "song/cp1251_fit.h"
 #include "song/lines.h"
 #include "song/transpose.h"
 
@@ -13,6 +14,8 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace exchange {
@@ -21,21 +24,125 @@ namespace {
 
 constexpr const char* kNamespace = "http://openlyrics.info/namespace/2009/song";
 
-// The chord kinds OpenLyrics names by a code, with the suffixes chord charts write for them.
+// The chord structures of OpenLyrics 0.9 (intervals over the root, and the names it gives some of
+// them) with the suffixes chord charts write for them; the first suffix is what a read chord gets,
+// and every one is read by chords/ as a chord.
 struct Structure {
     const char* code;
-    std::initializer_list<const char*> suffixes; // the first is what a read chord gets
+    std::initializer_list<const char*> suffixes;
 };
 const Structure kStructures[] = {
-    {"min", {"m", "min"}},          {"power", {"5"}},          {"aug", {"+", "aug"}},
-    {"dim", {"dim", "\xB0"}},       {"dom7", {"7"}},           {"maj7", {"maj7", "M7"}},
-    {"min7", {"m7", "min7"}},       {"dim7", {"dim7"}},        {"halfdim7", {"m7b5", "m7-5", "m7/5-"}},
-    {"minmaj7", {"mmaj7", "mM7"}},  {"augmaj7", {"+maj7"}},    {"aug7", {"7+", "+7", "aug7", "7#5"}},
-    {"maj6", {"6"}},                {"maj6b", {"6b"}},         {"min6", {"m6"}},
-    {"min6b", {"m6b"}},             {"dom9", {"9"}},           {"dom9b", {"7b9"}},
-    {"maj9", {"maj9"}},             {"min9", {"m9"}},          {"minmaj9", {"mmaj9"}},
-    {"aug9", {"+9"}},               {"halfdim9", {"m9b5"}},    {"sus4", {"sus4", "sus"}},
-    {"sus2", {"sus2"}},             {"add9", {"add9"}},
+    {"3-5", {""}},
+    {"5", {"5"}},
+    {"power", {"5"}},
+    {"m3-5", {"m", "min"}},
+    {"min", {"m", "min"}},
+    {"3-a5", {"+", "aug"}},
+    {"aug", {"+", "aug"}},
+    {"m3-d5", {"dim", "\xB0"}},
+    {"dim", {"dim", "\xB0"}},
+    {"3-5-m7", {"7"}},
+    {"dom7", {"7"}},
+    {"3-5-7", {"maj7", "M7"}},
+    {"maj7", {"maj7", "M7"}},
+    {"m3-5-m7", {"m7", "min7"}},
+    {"min7", {"m7", "min7"}},
+    {"m3-d5-d7", {"dim7", "\xB0" "7"}},
+    {"dim7", {"dim7", "\xB0" "7"}},
+    {"m3-d5-m7", {"m7b5", "m7-5", "m7/5-", "m7(b5)"}},
+    {"halfdim7", {"m7b5"}},
+    {"m3-5-7", {"mmaj7", "mM7", "m(maj7)"}},
+    {"minmaj7", {"mmaj7"}},
+    {"3-a5-7", {"maj7#5", "maj7+5"}},
+    {"augmaj7", {"maj7#5"}},
+    {"3-d5-m7", {"7b5", "7-5", "7/5-", "7(b5)"}},
+    {"3-a5-m7", {"7#5", "7+", "+7", "aug7", "7+5", "7/5+", "7(#5)"}},
+    {"aug7", {"7#5"}},
+    {"m3-d5-7", {"mmaj7b5"}},
+    {"3-d5-7", {"maj7b5"}},
+    {"3-5-6", {"6"}},
+    {"maj6", {"6"}},
+    {"3-5-m6", {"(b13)"}},
+    {"maj6b", {"(b13)"}},
+    {"m3-5-6", {"m6"}},
+    {"min6", {"m6"}},
+    {"m3-5-m6", {"m(b13)"}},
+    {"min6b", {"m(b13)"}},
+    {"3-5-m7-9", {"9", "7/9", "7(9)", "7add9"}},
+    {"dom9", {"9"}},
+    {"3-5-m7-m9", {"7b9", "7-9", "7/9-", "7(b9)"}},
+    {"dom9b", {"7b9"}},
+    {"3-5-7-9", {"maj9", "M9"}},
+    {"maj9", {"maj9"}},
+    {"m3-5-m7-9", {"m9", "m7/9", "m7(9)"}},
+    {"min9", {"m9"}},
+    {"m3-5-7-9", {"mmaj9"}},
+    {"minmaj9", {"mmaj9"}},
+    {"3-a5-7-9", {"maj9#5"}},
+    {"3-a5-m7-9", {"9#5", "9+5", "+9"}},
+    {"aug9", {"9#5"}},
+    {"m3-d5-m7-9", {"m9b5"}},
+    {"halfdim9", {"m9b5"}},
+    {"m3-d5-m7-m9", {"m7b5b9"}},
+    {"m3-d5-d7-9", {"dim9"}},
+    {"m3-d5-d7-m9", {"dim7b9"}},
+    {"3-5-m7-m10", {"7#9", "7(#9)"}},
+    {"3-5-m7-9-11", {"11"}},
+    {"3-5-7-9-11", {"maj11"}},
+    {"m3-5-m7-9-11", {"m11"}},
+    {"m3-5-7-9-11", {"mmaj11"}},
+    {"3-5-m7-9-a11", {"9#11"}},
+    {"3-5-7-9-a11", {"maj9#11"}},
+    {"m3-5-m7-9-a11", {"m9#11"}},
+    {"m3-5-7-9-a11", {"mmaj9#11"}},
+    {"3-a5-7-9-11", {"maj11#5"}},
+    {"3-a5-m7-9-11", {"11#5"}},
+    {"m3-d5-m7-m9-11", {"m11b5b9"}},
+    {"m3-d5-d7-m9-d11", {"dim11"}},
+    {"3-5-m7-9-11-13", {"13"}},
+    {"3-5-7-9-11-13", {"maj13"}},
+    {"m3-5-m7-9-11-13", {"m13"}},
+    {"m3-5-7-9-11-13", {"mmaj13"}},
+    {"3-5-m7-9-a11-13", {"13#11"}},
+    {"3-5-7-9-a11-13", {"maj13#11"}},
+    {"m3-5-m7-9-a11-13", {"m13#11"}},
+    {"m3-5-7-9-a11-13", {"mmaj13#11"}},
+    {"3-a5-7-9-11-13", {"maj13#5"}},
+    {"3-a5-m7-9-11-13", {"13#5"}},
+    {"m3-d5-m7-m9-11-13", {"m13b5b9"}},
+    {"4-5", {"sus4", "sus", "4"}},
+    {"sus4", {"sus4"}},
+    {"2-5", {"sus2", "2"}},
+    {"sus2", {"sus2"}},
+    {"3-5-m7-13", {"7/6", "7(13)", "7add13", "7(add13)"}},
+    {"3-5-6-9", {"6/9", "69", "6(9)"}},
+    {"3-5-9", {"add9", "(add9)", "add2"}},
+    {"add9", {"add9"}},
+    {"m3-5-9", {"madd9", "m(add9)"}},
+    {"3-a5-9", {"+add9", "aug(add9)"}},
+    {"4-5-6", {"6sus4", "6sus"}},
+    {"2-5-6", {"6sus2"}},
+    {"4-5-m6", {"sus4(b13)"}},
+    {"2-5-m6", {"sus2(b13)"}},
+    {"4-5-m7", {"7sus4", "7sus", "7/4"}},
+    {"2-5-m7", {"7sus2"}},
+    {"4-5-7", {"maj7sus4"}},
+    {"2-5-7", {"maj7sus2"}},
+    {"4-a5-7", {"maj7sus4#5"}},
+    {"2-a5-7", {"maj7sus2#5"}},
+    {"4-d5-m7", {"7sus4b5"}},
+    {"2-d5-m7", {"7sus2b5"}},
+    {"4-d5-d7", {"dim7sus4"}},
+    {"2-d5-d7", {"dim7sus2"}},
+    {"4-d5-7", {"maj7sus4b5"}},
+    {"2-d5-7", {"maj7sus2b5"}},
+    {"4-5-m7-13", {"7sus4(13)"}},
+    {"2-5-m7-13", {"7sus2(13)"}},
+    {"4-5-m7-9", {"9sus4", "9sus"}},
+    {"4-5-m7-m9", {"7sus4b9"}},
+    {"4-5-7-9", {"maj9sus4"}},
+    {"4-a5-7-9", {"maj9sus4#5"}},
+    {"4-a5-m7-9", {"9sus4#5"}},
 };
 
 std::string utf8(std::string_view cp1251) { return song::Cp1251ToUtf8(cp1251); }
@@ -57,30 +164,48 @@ std::string escaped(std::string_view cp1251Text)
     return out;
 }
 
-// A chord (1251, international notation) as an OpenLyrics element: root, structure and bass, or
-// the name as OpenLyrics 0.8 wrote it when its kind has no code.
+// A note as OpenLyrics 0.9 allows it (C, C#, Db ... B): E#, B#, Fb and Cb as their plain neighbours.
+std::string musicalNote(std::string note)
+{
+    if (note == "E#")
+        return "F";
+    if (note == "B#")
+        return "C";
+    if (note == "Fb")
+        return "E";
+    if (note == "Cb")
+        return "B";
+    return note;
+}
+
+// A chord (1251, international notation) as an OpenLyrics 0.9 element: its root, the structure its
+// suffix stands for and its bass. A suffix the list has no structure for keeps what its quality says.
 std::string chordElement(const std::string& name)
 {
     const std::optional<std::vector<chords::Word>> words = chords::chordLineWords(name);
-    if (words && words->size() == 1 && (*words)[0].chords.size() == 1 && (*words)[0].chords[0].end == name.size()) {
-        const chords::Chord& c = (*words)[0].chords[0];
-        const std::string root = name.substr(c.root.begin, c.root.end - c.root.begin);
-        const std::string suffix = name.substr(c.root.end, (c.bass ? c.bass->begin - 1 : c.end) - c.root.end);
-        const char* code = nullptr;
-        for (const Structure& s : kStructures)
-            for (const char* written : s.suffixes)
-                if (suffix == written && !code)
-                    code = s.code;
-        if (suffix.empty() || code) {
-            std::string out = "<chord root=\"" + escaped(root) + "\"";
-            if (code)
-                out += std::string(" structure=\"") + code + "\"";
-            if (c.bass)
-                out += " bass=\"" + escaped(name.substr(c.bass->begin, c.bass->end - c.bass->begin)) + "\"";
-            return out + "/>";
-        }
+    if (!words || words->size() != 1 || (*words)[0].chords.size() != 1)
+        return {};
+    const chords::Chord& c = (*words)[0].chords[0];
+    const std::string root = musicalNote(name.substr(c.root.begin, c.root.end - c.root.begin));
+    const std::string suffix = name.substr(c.root.end, (c.bass ? c.bass->begin - 1 : c.end) - c.root.end);
+    const char* code = nullptr;
+    for (const Structure& s : kStructures) {
+        for (const char* written : s.suffixes)
+            if (suffix == written) {
+                code = s.code;
+                break;
+            }
+        if (code)
+            break;
     }
-    return "<chord name=\"" + escaped(name) + "\"/>";
+    if (!code && c.quality != chords::Quality::Major)
+        code = c.quality == chords::Quality::Minor ? "m3-5" : "m3-d5";
+    std::string out = "<chord root=\"" + escaped(root) + "\"";
+    if (code && !suffix.empty())
+        out += std::string(" structure=\"") + code + "\"";
+    if (c.bass)
+        out += " bass=\"" + escaped(musicalNote(name.substr(c.bass->begin, c.bass->end - c.bass->begin))) + "\"";
+    return out + "/>";
 }
 
 bool isChorusHeading(const SheetLine& line)
@@ -88,9 +213,75 @@ bool isChorusHeading(const SheetLine& line)
     return line.kind == song::LineKind::Heading && song::UpperText(line.text).starts_with(song::Utf8ToCp1251("ПРИПЕВ"));
 }
 
-std::string linesElement(const std::vector<SheetLine>& block)
+// The count of a repeat note ending a line (1251): " (2 раза)", " (3 раз)", " x2", " х2"; 0 when none.
+// `at` gets where the note (with the blanks before it) begins.
+int repeatNote(std::string_view text, size_t& at)
 {
-    std::string out = "<lines>";
+    std::string_view t = text;
+    while (!t.empty() && t.back() == ' ')
+        t.remove_suffix(1);
+    auto digitsBefore = [&](size_t end) {
+        size_t b = end;
+        while (b > 0 && t[b - 1] >= '0' && t[b - 1] <= '9')
+            --b;
+        return b;
+    };
+    const std::string times = song::Utf8ToCp1251(" раза)"), time = song::Utf8ToCp1251(" раз)");
+    size_t begin = std::string_view::npos, digitsAt = 0, digitsEnd = 0;
+    for (const std::string& word : {times, time}) {
+        if (!t.ends_with(word))
+            continue;
+        digitsEnd = t.size() - word.size();
+        digitsAt = digitsBefore(digitsEnd);
+        if (digitsAt < digitsEnd && digitsAt > 0 && t[digitsAt - 1] == '(')
+            begin = digitsAt - 1;
+        break;
+    }
+    if (begin == std::string_view::npos) {
+        digitsEnd = t.size();
+        digitsAt = digitsBefore(digitsEnd);
+        if (digitsAt < digitsEnd && digitsAt > 0 && (t[digitsAt - 1] == 'x' || t[digitsAt - 1] == '\xF5'))
+            begin = digitsAt - 1;
+    }
+    if (begin == std::string_view::npos || begin == 0 || t[begin - 1] != ' ' || digitsEnd - digitsAt > 2)
+        return 0;
+    const int n = std::stoi(std::string(t.substr(digitsAt, digitsEnd - digitsAt)));
+    if (n < 2)
+        return 0;
+    while (begin > 0 && t[begin - 1] == ' ')
+        --begin;
+    if (begin == 0)
+        return 0; // a note alone is the line's text
+    at = begin;
+    return n;
+}
+
+// The note a <lines repeat="n"> element ends with (1251).
+std::string repeatText(int n)
+{
+    const int tens = n % 100;
+    const bool few = n % 10 >= 2 && n % 10 <= 4 && (tens < 12 || tens > 14);
+    return " (" + std::to_string(n) + song::Utf8ToCp1251(few ? " раза)" : " раз)");
+}
+
+std::string linesElement(std::vector<SheetLine> block)
+{
+    // A repeat note on the block's last line is the element's repeat.
+    int repeat = 0;
+    if (SheetLine& last = block.back(); last.kind != song::LineKind::Heading) {
+        size_t at = 0;
+        // A note after lyrics, not the repeat mark of a row of chords and bars.
+        const auto lyric = [&](size_t end) {
+            return std::any_of(last.text.begin(), last.text.begin() + static_cast<std::ptrdiff_t>(end), [](char c) {
+                return std::isalpha(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0xC0;
+            });
+        };
+        if ((repeat = repeatNote(last.text, at)) > 0 && (last.chords.empty() || last.chords.back().column <= at) && lyric(at))
+            last.text.erase(at);
+        else
+            repeat = 0;
+    }
+    std::string out = repeat > 0 ? "<lines repeat=\"" + std::to_string(repeat) + "\">" : "<lines>";
     bool lineOpen = false;
     for (const SheetLine& line : block) {
         if (line.kind == song::LineKind::Heading && line.chords.empty()) {
@@ -103,14 +294,24 @@ std::string linesElement(const std::vector<SheetLine>& block)
             out += "<br/>";
         size_t p = 0;
         for (const PlacedChord& c : line.chords) {
-            out += escaped(std::string_view(line.text).substr(p, c.column - p));
+            if (c.column > p)
+                out += escaped(std::string_view(line.text).substr(std::min(p, line.text.size()), c.column - std::min(p, c.column)));
             out += chordElement(c.name);
-            p = c.column;
+            p = std::max(p, c.column);
         }
         out += escaped(std::string_view(line.text).substr(std::min(p, line.text.size())));
         lineOpen = true;
     }
     return out + "</lines>";
+}
+
+// A key as OpenLyrics 0.9 names keys, empty for a name it has none for.
+std::string keyNote(const std::string& key)
+{
+    static const std::unordered_set<std::string> kKeys = {
+        "C#", "A#m", "F#", "D#m", "B",  "G#m", "E",  "C#m", "A",  "F#m", "D",  "Bm",  "G",  "Em", "C",  "Am",
+        "F",  "Dm",  "Bb", "Gm",  "Eb", "Cm",  "Ab", "Fm",  "Db", "Bbm", "Gb", "Ebm", "Cb", "Abm"};
+    return kKeys.contains(key) ? key : std::string();
 }
 
 } // namespace
@@ -134,30 +335,32 @@ std::string OpenLyricsFileBytes(const song::Song& s)
         std::string name, lines;
     };
     std::vector<Verse> verses;
-    std::vector<std::string> order;
+    std::unordered_map<std::string, size_t> byLines; // a verse given again is named, not written again
+    std::string verseOrder;
+    auto sing = [&verseOrder](const std::string& name) { verseOrder += (verseOrder.empty() ? "" : " ") + name; };
     std::string lastChorus;
     int choruses = 0;
     int others = 0;
-    for (const std::vector<SheetLine>& block : blocks) {
+    for (std::vector<SheetLine>& block : blocks) {
         const bool chorus = isChorusHeading(block.front());
         if (chorus && block.size() == 1 && !lastChorus.empty()) {
-            order.push_back(lastChorus); // "Припев:" alone: the chorus again
+            sing(lastChorus); // "Припев:" alone: the chorus again
             continue;
         }
-        const std::string lines = linesElement(block);
-        const auto same = std::find_if(verses.begin(), verses.end(), [&](const Verse& v) { return v.lines == lines; });
-        if (same != verses.end()) {
-            order.push_back(same->name);
+        std::string lines = linesElement(std::move(block));
+        if (const auto same = byLines.find(lines); same != byLines.end()) {
+            sing(verses[same->second].name);
             continue;
         }
-        Verse v{chorus ? "c" + std::to_string(++choruses) : "v" + std::to_string(++others), lines};
+        Verse v{chorus ? "c" + std::to_string(++choruses) : "v" + std::to_string(++others), std::move(lines)};
         if (chorus)
             lastChorus = v.name;
-        order.push_back(v.name);
+        sing(v.name);
+        byLines.emplace(v.lines, verses.size());
         verses.push_back(std::move(v));
     }
     if (verses.empty())
-        verses.push_back({"v1", "<lines></lines>"}), order.push_back("v1");
+        verses.push_back({"v1", "<lines></lines>"}), sing("v1");
 
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     out += std::string("<song xmlns=\"") + kNamespace
@@ -165,13 +368,12 @@ std::string OpenLyricsFileBytes(const song::Song& s)
     out += "  <properties>\n    <titles>\n      <title>" + escaped(s.title) + "</title>\n    </titles>\n";
     if (!s.group.empty())
         out += "    <authors>\n      <author>" + escaped(s.group) + "</author>\n    </authors>\n";
-    if (!s.year.empty() && s.year != song::kUnknownYear)
+    // A year OpenLyrics takes: four digits.
+    if (s.year.size() == 4 && s.year != song::kUnknownYear
+        && std::all_of(s.year.begin(), s.year.end(), [](char c) { return c >= '0' && c <= '9'; }))
         out += "    <released>" + escaped(s.year) + "</released>\n";
-    if (const std::string key = KeyName(song::Analyse(s.text)); !key.empty())
+    if (const std::string key = keyNote(KeyName(song::Analyse(s.text))); !key.empty())
         out += "    <key>" + escaped(key) + "</key>\n";
-    std::string verseOrder;
-    for (const std::string& name : order)
-        verseOrder += (verseOrder.empty() ? "" : " ") + name;
     out += "    <verseOrder>" + verseOrder + "</verseOrder>\n";
     if (!s.album.empty() && s.album != song::UnknownAlbum())
         out += "    <songbooks>\n      <songbook name=\"" + escaped(s.album) + "\"/>\n    </songbooks>\n";
@@ -207,25 +409,60 @@ bool parse(pugi::xml_document& doc, std::string_view bytes)
     return static_cast<bool>(doc.load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_auto));
 }
 
+// True when some node lies deeper than kMaxXmlDepth; walked without recursion.
+bool tooDeep(const pugi::xml_document& doc)
+{
+    int depth = 0;
+    pugi::xml_node n = doc.first_child();
+    while (n) {
+        if (pugi::xml_node c = n.first_child()) {
+            if (++depth > kMaxXmlDepth)
+                return true;
+            n = c;
+            continue;
+        }
+        while (n && !n.next_sibling()) {
+            n = n.parent();
+            --depth;
+            if (n == doc)
+                return false;
+        }
+        if (n)
+            n = n.next_sibling();
+    }
+    return false;
+}
+
 pugi::xml_node songRoot(const pugi::xml_document& doc)
 {
     const pugi::xml_node root = doc.document_element();
     return localName(root) == "song" ? root : pugi::xml_node();
 }
 
-// Text of the file (UTF-8) as 1251, counting what 1251 cannot hold.
+// Text of the file (UTF-8) as 1251, fitted as the windows fit typed text, naming what 1251 lacks.
 struct Reader {
     XmlSong song;
-    std::string cp(std::string_view utf8Text) { return song::Utf8ToCp1251(utf8Text, &song.replaced); }
-    std::string trimmedText(const pugi::xml_node& node)
+    std::string cp(std::string_view utf8Text)
     {
-        std::string_view t = node.child_value();
+        song::Cp1251Fit fit = song::FitToCp1251(utf8Text);
+        if (!fit.lacking.empty()) {
+            song::Cp1251Fit all{{}, std::move(song.lacking), std::move(song.lookAlikes)};
+            song::AddLacking(all, fit);
+            song.lacking = std::move(all.lacking);
+            song.lookAlikes = std::move(all.lookAlikes);
+            song.replaced = static_cast<int>(song.lacking.size());
+        }
+        return std::move(fit.bytes);
+    }
+    static std::string_view trimmed(std::string_view t)
+    {
         while (!t.empty() && std::string_view(" \t\r\n").find(t.front()) != std::string_view::npos)
             t.remove_prefix(1);
         while (!t.empty() && std::string_view(" \t\r\n").find(t.back()) != std::string_view::npos)
             t.remove_suffix(1);
-        return cp(t);
+        return t;
     }
+    std::string trimmedText(const pugi::xml_node& node) { return cp(trimmed(node.child_value())); }
 };
 
 std::string releasedYear(std::string_view released)
@@ -235,11 +472,46 @@ std::string releasedYear(std::string_view released)
     return {};
 }
 
+// A chord name of OpenLyrics 0.8 (UTF-8) with its signs written as chord charts write them: Δ major
+// seventh, ⵔ diminished, ⵁ half-diminished, ♯ ♭ as # b.
+std::string chartName(std::string_view name)
+{
+    std::string out;
+    for (size_t i = 0; i < name.size();) {
+        auto at = [&](std::string_view sign) { return name.substr(i).starts_with(sign); };
+        const bool digitAfter = [&](size_t len) {
+            return i + len < name.size() && name[i + len] >= '0' && name[i + len] <= '9';
+        }(name.substr(i).starts_with("\u0394") ? 2 : 3);
+        if (at("\u0394")) { // Δ, ΔN: maj7, majN
+            out += digitAfter ? "maj" : "maj7";
+            i += 2;
+        } else if (at("\u2D54")) { // ⵔ
+            out += "dim";
+            i += 3;
+        } else if (at("\u2D41")) { // ⵁ, ⵁ7: m7b5; ⵁ9: m9b5
+            i += 3;
+            if (i < name.size() && name[i] == '7')
+                ++i;
+            std::string number = "7";
+            if (i < name.size() && name[i] >= '0' && name[i] <= '9') {
+                number.clear();
+                while (i < name.size() && name[i] >= '0' && name[i] <= '9')
+                    number += name[i++];
+            }
+            out += "m" + number + "b5";
+        } else {
+            out += name[i++];
+        }
+    }
+    return out;
+}
+
 // The lines of one <lines> element, built as sheet lines.
 class LinesReader {
 public:
     explicit LinesReader(Reader& r) : r_(r) {}
 
+    // Recursion is bounded: the document is no deeper than kMaxXmlDepth.
     void read(const pugi::xml_node& node)
     {
         for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
@@ -253,9 +525,15 @@ public:
             if (name == "br") {
                 endLine();
             } else if (name == "chord") {
-                current_.chords.push_back({current_.text.size(), chordName(c)});
-                open_ = true;
+                if (std::string chord = chordName(c); !chord.empty()) {
+                    current_.chords.push_back({current_.text.size(), std::move(chord)});
+                    open_ = true;
+                }
                 read(c);
+            } else if (name == "line") { // OpenLyrics before 0.8: a line is an element
+                endLine();
+                read(c);
+                endLine();
             } else if (name == "comment") {
                 endLine();
                 SheetLine comment;
@@ -266,9 +544,11 @@ public:
             }
         }
     }
-    std::vector<SheetLine> finish()
+    std::vector<SheetLine> finish(int repeat)
     {
         endLine();
+        if (repeat >= 2 && !lines_.empty())
+            lines_.back().text += repeatText(repeat);
         return std::move(lines_);
     }
 
@@ -323,13 +603,31 @@ private:
     std::string chordName(const pugi::xml_node& c)
     {
         if (const char* name = c.attribute("name").value(); *name)
-            return r_.cp(name);
-        std::string out = r_.cp(c.attribute("root").value());
-        const std::string_view structure = c.attribute("structure").value();
+            return r_.cp(chartName(name));
+        std::string out = r_.cp(Reader::trimmed(c.attribute("root").value()));
+        if (out.empty())
+            return out;
+        const std::string_view structure = Reader::trimmed(c.attribute("structure").value());
+        const Structure* found = nullptr;
         for (const Structure& s : kStructures)
-            if (structure == s.code)
-                out += *s.suffixes.begin();
-        if (const char* bass = c.attribute("bass").value(); *bass)
+            if (structure == s.code) {
+                found = &s;
+                break;
+            }
+        if (found) {
+            out += *found->suffixes.begin();
+        } else if (!structure.empty()) {
+            // A structure beyond the list: its third and fifth at least.
+            const std::string s = "-" + std::string(structure) + "-";
+            const bool minor = s.find("-m3-") != std::string::npos;
+            if (minor && s.find("-d5-") != std::string::npos)
+                out += "dim";
+            else if (minor)
+                out += "m";
+            else if (s.find("-a5-") != std::string::npos)
+                out += "+";
+        }
+        if (const std::string_view bass = Reader::trimmed(c.attribute("bass").value()); !bass.empty())
             out += "/" + r_.cp(bass);
         return out;
     }
@@ -363,13 +661,33 @@ struct Opened {
     pugi::xml_document doc;
     pugi::xml_node root;
 };
-std::unique_ptr<Opened> opened(std::string_view bytes, XmlSongFormat format)
+std::unique_ptr<Opened> opened(std::string_view bytes, XmlSongFormat format, std::string* refusal)
 {
     auto o = std::make_unique<Opened>();
     if (!parse(o->doc, bytes) || formatOf(songRoot(o->doc)) != format)
         return nullptr;
+    if (tooDeep(o->doc)) {
+        if (refusal)
+            *refusal = kTooDeep;
+        return nullptr;
+    }
     o->root = songRoot(o->doc);
     return o;
+}
+
+// The first of the titles that 1251 holds whole, else the first.
+std::string titleOf(Reader& r, const pugi::xml_node& titles)
+{
+    pugi::xml_node first;
+    for (pugi::xml_node t = titles.first_child(); t; t = t.next_sibling()) {
+        if (t.type() != pugi::node_element || localName(t) != "title")
+            continue;
+        if (!first)
+            first = t;
+        if (song::FitToCp1251(Reader::trimmed(t.child_value())).lacking.empty())
+            return r.trimmedText(t);
+    }
+    return first ? r.trimmedText(first) : std::string();
 }
 
 } // namespace
@@ -380,16 +698,15 @@ XmlSongFormat XmlSongFormatOf(std::string_view bytes)
     return parse(doc, bytes) ? formatOf(songRoot(doc)) : XmlSongFormat::None;
 }
 
-std::optional<XmlSong> ParseOpenLyrics(std::string_view bytes)
+std::optional<XmlSong> ParseOpenLyrics(std::string_view bytes, std::string* refusal)
 {
-    const std::unique_ptr<Opened> file = opened(bytes, XmlSongFormat::OpenLyrics);
+    const std::unique_ptr<Opened> file = opened(bytes, XmlSongFormat::OpenLyrics, refusal);
     if (!file)
         return std::nullopt;
     const pugi::xml_node root = file->root;
     Reader r;
     const pugi::xml_node properties = child(root, "properties");
-    if (const pugi::xml_node title = child(child(properties, "titles"), "title"))
-        r.song.title = r.trimmedText(title);
+    r.song.title = titleOf(r, child(properties, "titles"));
     std::string authors;
     for (pugi::xml_node a = child(child(properties, "authors"), "author"); a; a = a.next_sibling())
         if (localName(a) == "author" && !r.trimmedText(a).empty())
@@ -399,24 +716,23 @@ std::optional<XmlSong> ParseOpenLyrics(std::string_view bytes)
         r.song.album = r.cp(book.attribute("name").value());
     r.song.year = releasedYear(child(properties, "released").child_value());
 
-    // The verses by name, in the file's order, and the order they are sung in.
-    std::vector<std::pair<std::string, pugi::xml_node>> verses;
+    // The verses by name (the first of a name), in the file's order, and the order they are sung in.
+    std::vector<pugi::xml_node> verses;
+    std::unordered_map<std::string, pugi::xml_node> byName;
     for (pugi::xml_node v = child(root, "lyrics").first_child(); v; v = v.next_sibling())
-        if (v.type() == pugi::node_element && (localName(v) == "verse" || localName(v) == "instrument"))
-            verses.emplace_back(v.attribute("name").value(), v);
+        if (v.type() == pugi::node_element && (localName(v) == "verse" || localName(v) == "instrument")) {
+            verses.push_back(v);
+            byName.emplace(v.attribute("name").value(), v);
+        }
     std::vector<pugi::xml_node> sung;
     std::istringstream order(child(properties, "verseOrder").child_value());
     for (std::string name; order >> name;)
-        for (const auto& [n, v] : verses)
-            if (n == name) {
-                sung.push_back(v);
-                break;
-            }
+        if (const auto v = byName.find(name); v != byName.end())
+            sung.push_back(v->second);
     if (sung.empty())
-        for (const auto& [n, v] : verses)
-            sung.push_back(v);
+        sung = verses;
 
-    std::vector<pugi::xml_node> given;
+    std::unordered_set<const void*> given;
     for (const pugi::xml_node& verse : sung) {
         std::vector<SheetLine> lines;
         for (pugi::xml_node l = verse.first_child(); l; l = l.next_sibling()) {
@@ -425,13 +741,12 @@ std::optional<XmlSong> ParseOpenLyrics(std::string_view bytes)
             LinesReader reader(r);
             reader.layoutLead_ = std::string_view(l.child_value()).find('\n') != std::string_view::npos;
             reader.read(l);
-            for (SheetLine& line : reader.finish())
+            for (SheetLine& line : reader.finish(l.attribute("repeat").as_int()))
                 lines.push_back(std::move(line));
         }
         if (lines.empty())
             continue;
-        const bool again = std::find(given.begin(), given.end(), verse) != given.end();
-        given.push_back(verse);
+        const bool again = !given.insert(verse.internal_object()).second;
         // A chorus sung again is its heading alone, as song books write it.
         if (again && lines.front().chords.empty() && song::KindOf(lines.front().text) == song::LineKind::Heading)
             lines.resize(1);
@@ -443,63 +758,156 @@ std::optional<XmlSong> ParseOpenLyrics(std::string_view bytes)
     return r.song;
 }
 
-std::optional<XmlSong> ParseOpenSong(std::string_view bytes)
+namespace {
+
+// A line of an OpenSong lyric with the "_" that stretch a syllable left out, and its "|" line-break
+// marks as blanks; `columns` are moved with what is left out.
+std::string openSongLyric(std::string text, std::vector<size_t>& columns)
 {
-    const std::unique_ptr<Opened> file = opened(bytes, XmlSongFormat::OpenSong);
+    std::string out;
+    std::vector<size_t> at(text.size() + 1);
+    for (size_t i = 0; i < text.size(); ++i) {
+        at[i] = out.size();
+        if (text[i] == '_')
+            continue;
+        out += text[i] == '|' ? ' ' : text[i];
+    }
+    at[text.size()] = out.size();
+    for (size_t& c : columns)
+        c = c < text.size() ? at[c] : out.size() + (c - text.size());
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+struct OpenSongSection {
+    std::string mark; // as written in the brackets, UTF-8; empty before the first mark
+    std::string heading, body; // 1251 catalogue lines
+};
+
+} // namespace
+
+std::optional<XmlSong> ParseOpenSong(std::string_view bytes, std::string* refusal)
+{
+    const std::unique_ptr<Opened> file = opened(bytes, XmlSongFormat::OpenSong, refusal);
     if (!file)
         return std::nullopt;
     const pugi::xml_node root = file->root;
     Reader r;
     r.song.title = r.trimmedText(child(root, "title"));
     r.song.group = r.trimmedText(child(root, "author"));
+    {
+        const std::string capo(Reader::trimmed(child(root, "capo").child_value()));
+        const int fret = capo.size() <= 2 && !capo.empty() && std::all_of(capo.begin(), capo.end(), [](char c) { return c >= '0' && c <= '9'; }) ? std::stoi(capo) : 0;
+        r.song.capo = fret >= 1 && fret <= 11 ? fret : 0;
+    }
     std::string_view lyrics = child(root, "lyrics").child_value();
-    const std::map<char, const char*> sections = {{'V', "Куплет"}, {'C', "Припев"}, {'B', "Бридж"}, {'P', "Предприпев"},
-                                                  {'T', "Тэг"},    {'I', "Вступление"}, {'O', "Кода"}};
-    std::string chordLine; // a "." line waiting for its lyric line
+    const std::map<char, const char*> names = {{'V', "Куплет"}, {'C', "Припев"}, {'B', "Бридж"}, {'P', "Предприпев"},
+                                               {'T', "Тэг"},    {'I', "Вступление"}, {'O', "Кода"}};
+    std::vector<OpenSongSection> sections(1);
+    std::string chordLine; // a "." line (UTF-8, without its dot) waiting for its lyric line
+    bool waiting = false;
     auto flushChords = [&] {
-        if (!chordLine.empty())
-            r.song.text += chordLine + "\r\n";
-        chordLine.clear();
+        if (waiting) {
+            std::string line = r.cp(chordLine);
+            while (!line.empty() && line.back() == ' ')
+                line.pop_back();
+            sections.back().body += line + "\r\n";
+        }
+        waiting = false;
     };
     for (std::string_view line : song::LineBodies(lyrics)) {
         if (!line.empty() && line.front() == '.') {
             flushChords();
-            chordLine = r.cp(line.substr(1));
-            while (!chordLine.empty() && chordLine.back() == ' ')
-                chordLine.pop_back();
+            chordLine = std::string(line.substr(1));
+            waiting = true;
             continue;
         }
         if (!line.empty() && line.front() == '[') {
             flushChords();
             const size_t close = line.find(']');
             const std::string_view mark = line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1);
-            if (!r.song.text.empty())
-                r.song.text += "\r\n";
-            std::string heading = r.cp(mark);
+            OpenSongSection section;
+            section.mark = std::string(Reader::trimmed(mark));
+            section.heading = r.cp(mark);
             if (!mark.empty()) {
-                const auto known = sections.find(static_cast<char>(std::toupper(static_cast<unsigned char>(mark.front()))));
-                if (known != sections.end())
-                    heading = song::Utf8ToCp1251(known->second)
-                              + (mark.size() > 1 ? " " + r.cp(mark.substr(1)) : std::string());
+                const auto known = names.find(static_cast<char>(std::toupper(static_cast<unsigned char>(mark.front()))));
+                if (known != names.end())
+                    section.heading = song::Utf8ToCp1251(known->second)
+                                      + (mark.size() > 1 ? " " + r.cp(mark.substr(1)) : std::string());
             }
-            r.song.text += heading + ":\r\n";
+            section.heading += ":\r\n";
+            sections.push_back(std::move(section));
             continue;
         }
         std::string_view body = line;
         if (!body.empty() && (body.front() == ' ' || body.front() == ';' || (body.front() >= '1' && body.front() <= '9')))
             body.remove_prefix(1);
         const bool blank = body.find_first_not_of(" \t") == std::string_view::npos;
-        if (blank && chordLine.empty())
+        if (blank && !waiting)
             continue; // blank lines are layout; sections part the song
-        flushChords();
-        std::string text = r.cp(body);
-        std::replace(text.begin(), text.end(), '|', ' ');
-        std::replace(text.begin(), text.end(), '_', ' ');
-        while (!text.empty() && text.back() == ' ')
-            text.pop_back();
-        r.song.text += text + "\r\n";
+        // The chords over this lyric, at the columns they stand at, when the chord line holds chords only.
+        const std::string chordsCp = waiting ? r.cp(chordLine) : std::string();
+        const std::optional<std::vector<chords::Word>> words = chords::chordLineWords(chordsCp);
+        bool onlyChords = waiting && words && !words->empty();
+        if (onlyChords)
+            for (const chords::Word& w : *words)
+                onlyChords = onlyChords && !w.chords.empty() && w.chords.front().begin == w.begin && w.chords.back().end == w.end;
+        if (!onlyChords) {
+            flushChords();
+            std::vector<size_t> none;
+            sections.back().body += openSongLyric(r.cp(body), none) + "\r\n";
+            continue;
+        }
+        waiting = false;
+        SheetLine sheet;
+        std::vector<size_t> columns;
+        for (const chords::Word& w : *words)
+            for (const chords::Chord& c : w.chords) {
+                columns.push_back(c.begin);
+                sheet.chords.push_back({0, chordsCp.substr(c.begin, c.end - c.begin)});
+            }
+        sheet.text = openSongLyric(r.cp(body), columns);
+        for (size_t k = 0; k < columns.size(); ++k)
+            sheet.chords[k].column = columns[k];
+        AppendCatalogueLines(sections.back().body, sheet);
     }
     flushChords();
+
+    // The sections in the presentation's order; one sung again is its heading alone, and those it
+    // never names follow, so nothing of the file is lost.
+    std::vector<const OpenSongSection*> order;
+    {
+        std::unordered_map<std::string, const OpenSongSection*> byMark;
+        for (const OpenSongSection& s : sections)
+            if (!s.mark.empty())
+                byMark.emplace(song::LowerAscii(s.mark), &s);
+        std::istringstream presentation(child(root, "presentation").child_value());
+        for (std::string mark; presentation >> mark;)
+            if (const auto s = byMark.find(song::LowerAscii(mark)); s != byMark.end())
+                order.push_back(s->second);
+        if (!order.empty()) {
+            std::unordered_set<const OpenSongSection*> named(order.begin(), order.end());
+            if (!sections.front().body.empty())
+                order.insert(order.begin(), &sections.front());
+            for (const OpenSongSection& s : sections)
+                if (&s != &sections.front() && !named.contains(&s))
+                    order.push_back(&s);
+        } else {
+            for (const OpenSongSection& s : sections)
+                order.push_back(&s);
+        }
+    }
+    std::unordered_set<const OpenSongSection*> given;
+    for (const OpenSongSection* s : order) {
+        if (s->heading.empty() && s->body.empty())
+            continue;
+        if (!r.song.text.empty())
+            r.song.text += "\r\n";
+        r.song.text += s->heading;
+        if (given.insert(s).second || s->heading.empty())
+            r.song.text += s->body;
+    }
     return r.song;
 }
 

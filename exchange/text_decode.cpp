@@ -34,11 +34,26 @@ std::string_view withoutEofMark(std::string_view bytes)
     return bytes;
 }
 
-void appendCodePoint(std::string& out, char32_t cp, int& replaced)
+// A code point as UTF-8; a lone surrogate as U+FFFD.
+void appendUtf8(std::string& out, char32_t cp)
 {
-    const int b = song::UnicodeToCp1251(cp);
-    out.push_back(b < 0 ? '?' : static_cast<char>(b));
-    replaced += b < 0;
+    if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+        cp = 0xFFFD;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
 }
 
 // Characters 1251 lacks take their faithful form or a look-alike, and are named.
@@ -61,6 +76,7 @@ DecodedText fromUtf16(std::string_view bytes, bool bigEndian)
         return static_cast<char16_t>(bigEndian ? (a << 8 | b) : (b << 8 | a));
     };
     std::string units; // code units below 0x20 checked like single bytes
+    std::string utf8;
     for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
         char32_t cp = unit(i);
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 3 < bytes.size()) {
@@ -72,10 +88,12 @@ DecodedText fromUtf16(std::string_view bytes, bool bigEndian)
         }
         if (cp < 0x20)
             units.push_back(static_cast<char>(cp));
-        appendCodePoint(d.text, cp, d.replaced);
+        appendUtf8(utf8, cp);
     }
     if (bytes.size() % 2 != 0)
-        ++d.replaced, d.text.push_back('?');
+        appendUtf8(utf8, 0xFFFD);
+    // Fitted as UTF-8 text is: look-alikes named.
+    fitUtf8(d, utf8);
     d.isText = !notText(units);
     return d;
 }
@@ -101,7 +119,7 @@ DecodedText singleByte(std::string_view bytes, Encoding encoding, DecodedText d)
     else if (encoding == Encoding::Koi8r)
         d.text = song::Koi8rToCp1251(bytes, &d.replaced);
     else if (encoding == Encoding::Utf8 || encoding == Encoding::Utf8Bom)
-        d.text = song::Utf8ToCp1251(bytes, &d.replaced);
+        fitUtf8(d, bytes);
     else
         d.text.assign(bytes);
     return d;

@@ -42,7 +42,7 @@ SongInstaller::SongInstaller(store::Catalogue& catalogue, const Progress& progre
     }
     const int sg = fields_[0], ss = fields_[1], st = fields_[5];
     for (songs.First(); !songs.Eof(); songs.Next())
-        songKeys_[joined(songs.Fields(sg).AsString(), songs.Fields(ss).AsString())].push_back(&songs.Fields(st).AsString());
+        songKeys_.Add(joined(songs.Fields(sg).AsString(), songs.Fields(ss).AsString()), &songs.Fields(st).AsString());
 }
 
 std::optional<std::string> VersionSuffix(const TextsUnder& textsUnder, const std::string& text)
@@ -68,6 +68,35 @@ std::optional<std::string> VersionSuffix(const TextsUnder& textsUnder, const std
     if (duplicate)
         return std::nullopt;
     return suffix;
+}
+
+namespace {
+
+std::string suffixNumber(int n) { return n == 0 ? std::string() : " VER." + std::to_string(n); }
+
+} // namespace
+
+void VersionSuffixes::Add(std::string title, const std::string* text)
+{
+    texts_[std::move(title)].push_back(text);
+}
+
+std::optional<std::string> VersionSuffixes::Choose(const std::string& title, const std::string& text)
+{
+    // Suffixes taken since the last look (by songs added under them) extend the walk; a list's
+    // first text never changes, as texts are only added after it.
+    Chain& chain = chains_[title];
+    for (;;) {
+        ++lookups_;
+        const auto it = texts_.find(title + suffixNumber(chain.taken));
+        if (it == texts_.end() || it->second.empty())
+            break;
+        chain.firsts.insert(*it->second.front());
+        ++chain.taken;
+    }
+    if (chain.firsts.contains(text))
+        return std::nullopt;
+    return suffixNumber(chain.taken);
 }
 
 bool SongInstaller::Install(const song::Song& u, bool addAlbum)
@@ -103,14 +132,9 @@ bool SongInstaller::Install(const song::Song& u, bool addAlbum)
     // Song.
     progress_.max(2, songs.RecordCount());
     const std::string key = joined(u.group, u.title);
-    const std::optional<std::string> suffix = VersionSuffix(
-        [&](const std::string& s) -> const std::vector<const std::string*>* {
-            const auto it = songKeys_.find(key + s);
-            if (!s.empty())
-                progress_.progress(2, 0); // a restarted scan
-            return it == songKeys_.end() ? nullptr : &it->second;
-        },
-        u.text);
+    const std::optional<std::string> suffix = songKeys_.Choose(key, u.text);
+    if (suffix && !suffix->empty())
+        progress_.progress(2, 0); // a restarted scan
     progress_.progress(2, songs.RecordCount());
     if (!suffix)
         return false;
@@ -120,8 +144,8 @@ bool SongInstaller::Install(const song::Song& u, bool addAlbum)
     stored.title += *suffix;
     fields_.Write(songs, stored);
     songs.Post();
-    songKeys_[joined(songs.Fields(fields_[0]).AsString(), songs.Fields(fields_[1]).AsString())].push_back(
-        &songs.Fields(fields_[5]).AsString());
+    songKeys_.Add(joined(songs.Fields(fields_[0]).AsString(), songs.Fields(fields_[1]).AsString()),
+                  &songs.Fields(fields_[5]).AsString());
     return true;
 }
 

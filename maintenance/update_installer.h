@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -20,6 +21,30 @@ using TextsUnder = std::function<const std::vector<const std::string*>*(const st
 // table order, the texts stored under the title + s; an equal text makes the song a duplicate
 // (nothing), the first other text restarts the scan with " VER." + the next n. "" when free.
 std::optional<std::string> VersionSuffix(const TextsUnder& textsUnder, const std::string& text);
+
+// VersionSuffix for many songs in a row, each at a cost of its own instead of one that grows with
+// the songs already under its title: a title's taken suffixes are walked once, and the first text
+// under each is remembered. Those first texts decide: the rule's scan is a duplicate exactly when
+// one of them equals the song's, and otherwise ends at the first suffix no song holds.
+class VersionSuffixes {
+public:
+    // A text stored under `title` (its suffix included), after the texts added before it, as
+    // table order has them. The text must stay in place while this lives.
+    void Add(std::string title, const std::string* text);
+    // As VersionSuffix over the texts added so far, for a song of `title` with `text`.
+    std::optional<std::string> Choose(const std::string& title, const std::string& text);
+    // How many titles have been looked up, in all (for tests of the cost).
+    size_t Lookups() const { return lookups_; }
+
+private:
+    struct Chain {
+        int taken = 0; // the suffixes "", " VER.1" .. " VER.taken-1" hold texts
+        std::unordered_set<std::string_view> firsts; // the first text under each
+    };
+    std::unordered_map<std::string, std::vector<const std::string*>> texts_;
+    std::unordered_map<std::string, Chain> chains_;
+    size_t lookups_ = 0;
+};
 
 // The installer's rules for one song at a time, shared by the update installer and the import of
 // song files: a missing group and album are added, a present song (group and title joined, and
@@ -36,15 +61,14 @@ public:
     bool Install(const song::Song& song, bool addAlbum = true);
 
 private:
-    // Texts of the catalogue's songs by their joined Groop+Soong key, in table order. The pointers
-    // refer to the engine's stored values, which stay in place while records are only added.
-    using SongsByKey = std::unordered_map<std::string, std::vector<const std::string*>>;
 
     store::Catalogue& catalogue_;
     Progress progress_;
     std::unordered_set<std::string> groupNames_;
     std::unordered_set<std::string> albumKeys_;
-    SongsByKey songKeys_;
+    // Texts of the catalogue's songs by their joined Groop+Soong key, in table order. The pointers
+    // refer to the engine's stored values, which stay in place while records are only added.
+    VersionSuffixes songKeys_;
     store::SongFields fields_;
 };
 

@@ -1,6 +1,6 @@
-# Sourced by scripts/run, scripts/package and scripts/screenshots: the one Release build they share,
-# in build/release, made with Debian's hardening flags (as a package in the archive is) and with
-# ccache when present. Use from the top folder, after scripts/setup.
+# Sourced by scripts/run and scripts/screenshots: the one Release build they share, in build/release,
+# of the program alone (no tests), made with Debian's hardening flags and with ccache when present.
+# Use from the top folder, after scripts/setup run.
 release_dir=build/release
 
 release_configure() {
@@ -8,7 +8,7 @@ release_configure() {
   local -x DEB_BUILD_MAINT_OPTIONS=hardening=+all
   local launcher=()
   command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  cmake -S . -B "$release_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+  cmake -S . -B "$release_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DSTRUMBOOK_TESTS=OFF \
     -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
     -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" "${launcher[@]}" >/dev/null
 }

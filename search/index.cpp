@@ -35,7 +35,7 @@ uint64_t startBit(uint8_t folded) { return uint64_t{1} << (folded & 63); }
 
 struct Candidate {
     uint64_t position; // sum of the words' places: earlier is better
-    uint32_t at;       // the song's place in the index, which is the list's order of group and title
+    uint32_t at;       // the song's slot in the index
     uint32_t partial;  // query words matched only as the start of a longer word
     bool lyrics;
     uint32_t linePos;  // first lyric match, for the shown line
@@ -74,6 +74,54 @@ void RadixSort(std::vector<Keyed>& v)
 
 bool cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
 
+// Where a word's first three folded letters put it among the title words' numbers.
+uint32_t prefixKey(std::string_view w)
+{
+    uint32_t key = static_cast<uint32_t>(static_cast<uint8_t>(w[0])) << 16;
+    if (w.size() > 1 && w[1])
+        key |= static_cast<uint32_t>(static_cast<uint8_t>(w[1])) << 8;
+    if (w.size() > 2 && w[1] && w[2])
+        key |= static_cast<uint8_t>(w[2]);
+    return key;
+}
+
+// The numbers of the title words a query word starts: [lo, hi).
+std::pair<uint32_t, uint32_t> prefixRange(std::string_view w)
+{
+    const uint32_t lo = prefixKey(w);
+    return {lo, lo + (w.size() >= 3 ? 1 : w.size() == 2 ? 0x100 : 0x10000)};
+}
+
+// f(key) for each word of a folded title.
+template <class F>
+void eachWordKey(std::string_view t, F&& f)
+{
+    for (size_t k = 0; k < t.size(); ++k)
+        if (t[k] && (k == 0 || !t[k - 1]))
+            f(prefixKey(t.substr(k)));
+}
+
+void setBit(std::vector<uint64_t>& bits, size_t i) { bits[i >> 6] |= uint64_t{1} << (i & 63); }
+
+void setRange(std::vector<uint64_t>& bits, size_t from, size_t to)
+{
+    for (; from < to && (from & 63); ++from)
+        setBit(bits, from);
+    for (; from + 64 <= to; from += 64)
+        bits[from >> 6] = ~uint64_t{0};
+    for (; from < to; ++from)
+        setBit(bits, from);
+}
+
+std::string foldName(std::string_view name)
+{
+    const auto& f = Folds();
+    std::string out(name.size(), '\0');
+    for (size_t j = 0; j < name.size(); ++j)
+        out[j] = static_cast<char>(f.fold[static_cast<uint8_t>(name[j])]);
+    return out;
+}
+
 } // namespace
 
 Index::Index(std::vector<SongRef> songs) : refs_(std::move(songs))
@@ -90,6 +138,7 @@ Index::Index(const store::TClientDataSet& songs, const std::function<bool()>& st
         groupField_ = static_cast<size_t>(group);
         titleField_ = static_cast<size_t>(title);
         textField_ = static_cast<size_t>(text);
+        fromTable_ = true;
         const int n = songs.AllRecordCount();
         rows_.reserve(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i)
@@ -98,15 +147,37 @@ Index::Index(const store::TClientDataSet& songs, const std::function<bool()>& st
     build(stopped);
 }
 
+Index::Index(const Index& o)
+    : complete_(o.complete_), fromTable_(o.fromTable_), refs_(o.refs_), rows_(o.rows_),
+      groupField_(o.groupField_), titleField_(o.titleField_), textField_(o.textField_),
+      slotOfSong_(o.slotOfSong_), songOf_(o.songOf_), groupOf_(o.groupOf_), titleAt_(o.titleAt_),
+      titleLen_(o.titleLen_), titleBytes_(o.titleBytes_), groupBytes_(o.groupBytes_),
+      titleStarts_(o.titleStarts_), folded_(o.folded_), slotAt_(o.slotAt_), placeOf_(o.placeOf_),
+      groupLength_(o.groupLength_), groupsFolded_(o.groupsFolded_), groupByRank_(o.groupByRank_),
+      rankOf_(o.rankOf_), rankStart_(o.rankStart_), groupWords_(o.groupWords_), groupNames_(o.groupNames_),
+      groupNumbers_(o.groupNumbers_), prefixKey_(o.prefixKey_), prefixAt_(o.prefixAt_),
+      prefixSlots_(o.prefixSlots_), prefixAdded_(o.prefixAdded_), updated_(o.updated_)
+{
+    std::lock_guard lock(o.textsMutex_);
+    textsRead_ = o.textsRead_;
+    texts_ = o.texts_;
+}
+
 void Index::build(const std::function<bool()>& stopped)
 {
     const auto& f = Folds();
     const size_t n = rows_.empty() ? refs_.size() : rows_.size();
+    const auto groupName = [&](size_t s) {
+        return rows_.empty() ? refs_[s].group : std::string_view((*rows_[s])[groupField_]);
+    };
+    const auto title = [&](size_t s) {
+        return rows_.empty() ? refs_[s].title : std::string_view((*rows_[s])[titleField_]);
+    };
     // One pass over the songs in the table's order, each title read once: its group's number
     // (songs of a group mostly stand together), its folded bytes, its sort key. Most of the time
     // goes in waiting for scattered records, so a large table is read in two halves at once.
     std::vector<uint32_t> groupOf(n);
-    std::vector<const char*> titleBytes(n);
+    std::vector<const char*> titleBytes(n), groupBytes(n);
     std::vector<uint32_t> foldedAt(n + 1);
     struct Part {
         std::unordered_map<std::string_view, uint32_t> groupNumber;
@@ -149,6 +220,7 @@ void Index::build(const std::function<bool()>& stopped)
                 lastNumber = it->second;
             }
             groupOf[i] = lastNumber;
+            groupBytes[i] = group.data();
             const std::string_view name = title(i);
             titleBytes[i] = name.data();
             const size_t at = part.folded.size();
@@ -188,52 +260,74 @@ void Index::build(const std::function<bool()>& stopped)
     folded += second.folded;
     order::ListSorter& titles = first.titles;
     titles.Append(second.titles);
-    groups_ = std::move(first.groups);
+    const std::vector<std::string_view>& groups = first.groups;
     foldedAt[n] = static_cast<uint32_t>(folded.size());
     // Each group's titles in the list's order, the groups in their numbers' order.
-    const std::vector<uint32_t> byTitle = titles.OrderInParts(groupOf, groups_.size());
+    const std::vector<uint32_t> byTitle = titles.OrderInParts(groupOf, groups.size());
 
-    const size_t g = groups_.size();
+    const size_t g = groups.size();
     groupsFolded_.reserve(g);
+    groupNames_.reserve(g);
+    groupLength_.reserve(g);
     order::ListSorter groupNames;
     groupNames.Reserve(g, g * 24);
     for (size_t k = 0; k < g; ++k) {
-        const std::string_view name = groups_[k];
-        std::string foldedGroup(name.size(), '\0');
-        for (size_t j = 0; j < name.size(); ++j)
-            foldedGroup[j] = static_cast<char>(f.fold[static_cast<uint8_t>(name[j])]);
-        groupsFolded_.push_back(std::move(foldedGroup));
-        groupNames.Add(name);
+        groupNames_.emplace_back(groups[k]);
+        groupLength_.push_back(static_cast<uint32_t>(groups[k].size()));
+        groupsFolded_.push_back(foldName(groups[k]));
+        groupNames.Add(groups[k]);
     }
-    const std::vector<uint32_t> groupOrder = groupNames.Order();
+    groupByRank_ = groupNames.Order();
+    for (size_t k = 0; k < g; ++k)
+        eachWordKey(groupsFolded_[k], [&](uint32_t key) { groupWords_.push_back(uint64_t{key} << 32 | k); });
+    std::sort(groupWords_.begin(), groupWords_.end());
     // Nothing below reads the songs' bytes.
     if (stopped && stopped())
         return;
 
     // The songs laid out in the list's order: groups in order, each group's titles in order, so
-    // that a scan finds them already sorted by name.
+    // that a scan finds them already sorted by name. Slots are places then.
     std::vector<uint32_t> groupStart(g + 1);
     for (const uint32_t k : groupOf)
         ++groupStart[k + 1];
     for (size_t k = 0; k < g; ++k)
         groupStart[k + 1] += groupStart[k];
-    song_.reserve(n);
-    for (const uint32_t k : groupOrder)
-        song_.insert(song_.end(), byTitle.begin() + groupStart[k], byTitle.begin() + groupStart[k + 1]);
-    titleAt_.resize(n + 1);
-    for (size_t at = 0; at < n; ++at) {
-        const uint32_t i = song_[at];
-        titleAt_[at + 1] = titleAt_[at] + (foldedAt[i + 1] - foldedAt[i]);
+    std::vector<uint32_t> song;
+    song.reserve(n);
+    rankOf_.resize(g);
+    rankStart_.assign(1, 0);
+    for (size_t r = 0; r < g; ++r) {
+        const uint32_t k = groupByRank_[r];
+        rankOf_[k] = static_cast<uint32_t>(r);
+        song.insert(song.end(), byTitle.begin() + groupStart[k], byTitle.begin() + groupStart[k + 1]);
+        rankStart_.push_back(static_cast<uint32_t>(song.size()));
     }
-    folded_.resize(titleAt_[n]);
+    titleAt_.resize(n);
+    titleLen_.resize(n);
+    size_t bytes = 0;
+    for (size_t at = 0; at < n; ++at) {
+        const uint32_t i = song[at];
+        titleAt_[at] = static_cast<uint32_t>(bytes);
+        titleLen_[at] = foldedAt[i + 1] - foldedAt[i];
+        bytes += titleLen_[at];
+    }
+    folded_.resize(bytes);
+    songOf_ = song;
+    slotOfSong_.resize(n);
+    slotAt_.resize(n);
+    placeOf_.resize(n);
     titleBytes_.resize(n);
+    groupBytes_.resize(n);
     titleStarts_.resize(n);
     groupOf_.resize(n);
     const auto layOut = [&](size_t begin, size_t end) {
         for (size_t at = begin; at < end; ++at) {
-            const uint32_t i = song_[at];
+            const uint32_t i = song[at];
+            slotOfSong_[i] = static_cast<uint32_t>(at);
+            slotAt_[at] = placeOf_[at] = static_cast<uint32_t>(at);
             groupOf_[at] = groupOf[i];
             titleBytes_[at] = titleBytes[i];
+            groupBytes_[at] = groupBytes[i];
             const std::string_view t = std::string_view(folded).substr(foldedAt[i], foldedAt[i + 1] - foldedAt[i]);
             std::copy(t.begin(), t.end(), folded_.begin() + titleAt_[at]);
             uint64_t starts = 0;
@@ -251,18 +345,53 @@ void Index::build(const std::function<bool()>& stopped)
         if (other.joinable())
             other.join();
     }
+    buildPrefixes();
     complete_ = true;
+}
+
+void Index::buildPrefixes()
+{
+    // (number << 32 | slot) for every title word, sorted by number a byte at a time from the
+    // lowest, stably, so that each number's slots stay ascending.
+    std::vector<uint64_t> words;
+    words.reserve(songOf_.size() * 3);
+    for (uint32_t slot = 0; slot < songOf_.size(); ++slot)
+        eachWordKey(foldedTitle(slot), [&](uint32_t key) { words.push_back(uint64_t{key} << 32 | slot); });
+    std::vector<uint64_t> out(words.size());
+    for (int shift = 32; shift < 56; shift += 8) {
+        size_t start[257] = {};
+        for (const uint64_t w : words)
+            ++start[((w >> shift) & 0xFF) + 1];
+        for (int b = 0; b < 256; ++b)
+            start[b + 1] += start[b];
+        for (const uint64_t w : words)
+            out[start[(w >> shift) & 0xFF]++] = w;
+        words.swap(out);
+    }
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    prefixSlots_.resize(words.size());
+    for (size_t i = 0; i < words.size(); ++i) {
+        const auto key = static_cast<uint32_t>(words[i] >> 32);
+        if (prefixKey_.empty() || prefixKey_.back() != key) {
+            prefixKey_.push_back(key);
+            prefixAt_.push_back(static_cast<uint32_t>(i));
+        }
+        prefixSlots_[i] = static_cast<uint32_t>(words[i]);
+    }
+    prefixAt_.push_back(static_cast<uint32_t>(words.size()));
 }
 
 const std::vector<std::string_view>& Index::lyricsTexts() const
 {
     // Not read with the titles: one more record field per song would keep the first keystroke
     // after a change waiting for the titles longer.
-    std::call_once(textsOnce_, [this] {
+    std::lock_guard lock(textsMutex_);
+    if (!textsRead_) {
         texts_.resize(Size());
         for (size_t i = 0; i < texts_.size(); ++i)
             texts_[i] = rows_.empty() ? refs_[i].text : std::string_view((*rows_[i])[textField_]);
-    });
+        textsRead_ = true;
+    }
     return texts_;
 }
 
@@ -286,14 +415,14 @@ std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::ato
         return {};
 
     std::vector<Needle> needles;
-    std::vector<std::vector<uint32_t>> inWords; // per query word, per song: from the word index
+    std::vector<LyricsWords::Matches> inWords; // per query word: from the word index
     if (lyricWords && lyricWords->Songs() != Size())
         lyricWords = nullptr;
     if (lyrics)
         for (const std::string& w : words) {
             needles.emplace_back(w);
             if (lyricWords)
-                inWords.push_back(lyricWords->Find(w));
+                inWords.push_back(lyricWords->Match(w));
         }
     // Lyrics are searched for the longest words first: they rule a song out soonest.
     std::vector<size_t> longestFirst(words.size());
@@ -302,22 +431,74 @@ std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::ato
     std::stable_sort(longestFirst.begin(), longestFirst.end(),
                      [&](size_t a, size_t b) { return words[a].size() > words[b].size(); });
 
-    // Each distinct group is looked at once per word, not once per song.
+    // Each distinct group is looked at once per word, not once per song, and only a group with a
+    // word the query word can start.
     std::vector<std::vector<Occurrence>> inGroups(words.size());
+    std::vector<std::vector<uint32_t>> groupsFound(words.size());
     std::vector<uint64_t> startBits(words.size());
     for (size_t k = 0; k < words.size(); ++k) {
-        inGroups[k].reserve(groups_.size());
-        for (const std::string& g : groupsFolded_)
-            inGroups[k].push_back(BestInFolded(g, words[k]));
+        inGroups[k].assign(groupsFolded_.size(), Occurrence{});
+        const auto [lo, hi] = prefixRange(words[k]);
+        for (auto it = std::lower_bound(groupWords_.begin(), groupWords_.end(), uint64_t{lo} << 32);
+             it != groupWords_.end() && (*it >> 32) < hi; ++it) {
+            const auto g = static_cast<uint32_t>(*it);
+            if (inGroups[k][g].found())
+                continue; // a second word of the same group
+            inGroups[k][g] = BestInFolded(groupsFolded_[g], words[k]);
+            if (inGroups[k][g].found())
+                groupsFound[k].push_back(g);
+        }
         startBits[k] = startBit(static_cast<uint8_t>(words[k][0]));
     }
 
+    // The places each word can be found at: a title word it starts, a group it is in, the
+    // lyrics' words it starts; only places that every word can be at are looked at. Without the
+    // lyrics' words every place is.
+    const size_t places = slotAt_.size();
+    const bool narrowed = !lyrics || lyricWords;
+    std::vector<uint64_t> candidates;
+    size_t candidateCount = places;
+    if (narrowed) {
+        const size_t blocks = (places + 63) / 64;
+        std::vector<uint64_t> bits(blocks);
+        for (size_t k = 0; k < words.size(); ++k) {
+            std::fill(bits.begin(), bits.end(), 0);
+            const auto [lo, hi] = prefixRange(words[k]);
+            const auto markSlot = [&](uint32_t slot) {
+                if (const uint32_t place = placeOf_[slot]; place != kGone)
+                    setBit(bits, place);
+            };
+            for (size_t key = std::lower_bound(prefixKey_.begin(), prefixKey_.end(), lo) - prefixKey_.begin();
+                 key < prefixKey_.size() && prefixKey_[key] < hi; ++key)
+                for (uint32_t at = prefixAt_[key]; at < prefixAt_[key + 1]; ++at)
+                    markSlot(prefixSlots_[at]);
+            for (const auto& [key, slots] : prefixAdded_)
+                if (key >= lo && key < hi)
+                    for (const uint32_t slot : slots)
+                        markSlot(slot);
+            for (const uint32_t g : groupsFound[k])
+                setRange(bits, rankStart_[rankOf_[g]], rankStart_[rankOf_[g] + 1]);
+            if (lyrics)
+                inWords[k].ForEach([&](size_t song) { setBit(bits, placeOf_[slotOfSong_[song]]); });
+            if (k == 0) {
+                candidates = bits;
+            } else {
+                for (size_t b = 0; b < blocks; ++b)
+                    candidates[b] &= bits[b];
+            }
+        }
+        candidateCount = 0;
+        for (const uint64_t b : candidates)
+            candidateCount += static_cast<size_t>(__builtin_popcountll(b));
+    }
+
+    // Read once: each look at them takes a lock.
+    const std::vector<std::string_view>* texts = lyrics ? &lyricsTexts() : nullptr;
     std::vector<Candidate> found;
-    found.reserve(Size()); // untouched pages cost nothing; growing a large result would copy it
+    found.reserve(candidateCount); // untouched pages cost nothing; growing a large result would copy it
     std::vector<bool> inLyrics(words.size());
-    for (size_t s = 0; s < Size(); ++s) {
-        if (s % kCancelEvery == 0 && cancelled(cancel))
-            return {};
+    const auto consider = [&](size_t place) {
+        const uint32_t s = slotAt_[place];
         uint32_t partial = 0;
         uint64_t position = 0;
         bool needLyrics = false;
@@ -340,22 +521,20 @@ std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::ato
         }
         if (!needLyrics) {
             if (scope != Scope::Lyrics)
-                found.push_back({position, static_cast<uint32_t>(s), partial, false, 0, 0});
-            continue;
+                found.push_back({position, s, partial, false, 0, 0});
+            return;
         }
         if (!lyrics)
-            continue;
+            return;
+        const uint32_t song = songOf_[s];
         size_t linePos = npos, lineLen = 0;
-        bool all = true;
         for (const size_t k : longestFirst) {
             if (!inLyrics[k])
                 continue;
-            const Occurrence o = lyricWords ? LyricsWords::Decode(inWords[k][song_[s]])
-                                            : BestInLyrics(text(song_[s]), needles[k]);
-            if (!o.found()) {
-                all = false;
-                break;
-            }
+            const Occurrence o = lyricWords ? LyricsWords::Decode(inWords[k].Code(song))
+                                            : BestInLyrics((*texts)[song], needles[k]);
+            if (!o.found())
+                return;
             partial += !o.whole;
             position += kLyricsBase + o.pos;
             if (o.pos < linePos) {
@@ -363,9 +542,22 @@ std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::ato
                 lineLen = words[k].size();
             }
         }
-        if (all)
-            found.push_back({position, static_cast<uint32_t>(s), partial, true,
-                             static_cast<uint32_t>(linePos), static_cast<uint32_t>(lineLen)});
+        found.push_back({position, s, partial, true, static_cast<uint32_t>(linePos), static_cast<uint32_t>(lineLen)});
+    };
+    size_t looked = 0;
+    if (narrowed) {
+        for (size_t b = 0; b < candidates.size(); ++b)
+            for (uint64_t bits = candidates[b]; bits; bits &= bits - 1) {
+                if (looked++ % kCancelEvery == 0 && cancelled(cancel))
+                    return {};
+                consider(b * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
+            }
+    } else {
+        for (size_t place = 0; place < places; ++place) {
+            if (place % kCancelEvery == 0 && cancelled(cancel))
+                return {};
+            consider(place);
+        }
     }
     if (cancelled(cancel))
         return {};
@@ -387,37 +579,184 @@ std::vector<Hit> Index::Find(std::string_view query, Scope scope, const std::ato
     } else {
         for (size_t i = 0; i < found.size(); ++i)
             ranked[i] = static_cast<uint32_t>(i);
-        std::sort(ranked.begin(), ranked.end(), [&](uint32_t x, uint32_t y) {
+        std::stable_sort(ranked.begin(), ranked.end(), [&](uint32_t x, uint32_t y) {
             const Candidate& a = found[x];
             const Candidate& b = found[y];
             if (a.lyrics != b.lyrics)
                 return b.lyrics;
             if (a.partial != b.partial)
                 return a.partial < b.partial;
-            if (a.position != b.position)
-                return a.position < b.position;
-            return a.at < b.at;
+            return a.position < b.position;
         });
     }
     if (cancelled(cancel))
         return {};
 
+    // The candidates in their ranked order lie scattered, and each hit reads a few arrays at its
+    // slot: fetched some hits ahead so that the reads overlap instead of waiting in turn.
     std::vector<Hit> hits;
     hits.reserve(found.size());
+    constexpr size_t kAhead = 8;
     for (size_t i = 0; i < found.size(); ++i) {
+        if (i + 2 * kAhead < found.size())
+            __builtin_prefetch(&found[ranked[i + 2 * kAhead]]);
+        if (i + kAhead < found.size()) {
+            const Candidate& ahead = found[ranked[i + kAhead]];
+            __builtin_prefetch(&songOf_[ahead.at]);
+            __builtin_prefetch(&groupBytes_[ahead.at]);
+            __builtin_prefetch(&groupOf_[ahead.at]);
+            __builtin_prefetch(&titleBytes_[ahead.at]);
+            __builtin_prefetch(&titleLen_[ahead.at]);
+        }
         const Candidate& c = found[ranked[i]];
         Hit& h = hits.emplace_back();
-        h.song = song_[c.at];
+        h.song = songOf_[c.at];
         h.inLyrics = c.lyrics;
-        h.group = groups_[groupOf_[c.at]];
-        h.title = {titleBytes_[c.at], titleAt_[c.at + 1] - titleAt_[c.at]};
+        h.group = {groupBytes_[c.at], groupLength_[groupOf_[c.at]]};
+        h.title = titleOf(c.at);
         if (c.lyrics) {
-            h.text = text(h.song);
+            h.text = (*texts)[h.song];
             h.linePos = c.linePos;
             h.lineLen = c.lineLen;
         }
     }
     return hits;
+}
+
+void Index::Update(const store::TClientDataSet& songs, std::span<const SongChange> changes)
+{
+    if (!fromTable_)
+        return; // given as views, or a table without the songs' fields: nothing to follow
+    if (groupNumbers_.empty())
+        for (size_t g = 0; g < groupNames_.size(); ++g)
+            groupNumbers_.emplace(groupNames_[g], static_cast<uint32_t>(g));
+    // The songs to lay out anew, numbered as the changes so far leave them. Their records are
+    // read once all changes are counted: an earlier change's record may stand elsewhere now.
+    std::vector<size_t> dirty;
+    for (const SongChange& c : changes) {
+        switch (c.kind) {
+        case SongChange::Kind::Removed:
+            removeSong(c.position);
+            std::erase(dirty, c.position);
+            for (size_t& d : dirty)
+                d -= d > c.position;
+            break;
+        case SongChange::Kind::Added:
+            slotOfSong_.push_back(kGone);
+            rows_.push_back(nullptr);
+            if (textsRead_)
+                texts_.emplace_back();
+            dirty.push_back(slotOfSong_.size() - 1); // an added record stands at the end
+            break;
+        case SongChange::Kind::Replaced:
+            dirty.push_back(c.position);
+            break;
+        }
+    }
+    std::sort(dirty.begin(), dirty.end());
+    dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
+    // Every old slot goes before any new one is placed: placing compares titles, and an old
+    // slot's bytes went with its record.
+    for (const size_t d : dirty)
+        if (slotOfSong_[d] != kGone) {
+            dropSlot(slotOfSong_[d]);
+            slotOfSong_[d] = kGone;
+        }
+    for (const size_t d : dirty) {
+        rows_[d] = &songs.AllRecordValues(static_cast<int>(d));
+        if (textsRead_)
+            texts_[d] = (*rows_[d])[textField_];
+        addSlot(d);
+    }
+}
+
+void Index::removeSong(size_t song)
+{
+    if (slotOfSong_[song] != kGone)
+        dropSlot(slotOfSong_[song]);
+    slotOfSong_.erase(slotOfSong_.begin() + static_cast<long>(song));
+    rows_.erase(rows_.begin() + static_cast<long>(song));
+    if (textsRead_)
+        texts_.erase(texts_.begin() + static_cast<long>(song));
+    for (uint32_t& s : songOf_)
+        if (s != kGone && s > song)
+            --s;
+}
+
+void Index::dropSlot(uint32_t slot)
+{
+    const uint32_t place = placeOf_[slot];
+    slotAt_.erase(slotAt_.begin() + place);
+    for (size_t q = place; q < slotAt_.size(); ++q)
+        placeOf_[slotAt_[q]] = static_cast<uint32_t>(q);
+    for (size_t r = rankOf_[groupOf_[slot]] + 1; r < rankStart_.size(); ++r)
+        --rankStart_[r];
+    placeOf_[slot] = kGone;
+    songOf_[slot] = kGone;
+}
+
+uint32_t Index::groupNumber(std::string_view name)
+{
+    if (const auto it = groupNumbers_.find(std::string(name)); it != groupNumbers_.end())
+        return it->second;
+    const auto g = static_cast<uint32_t>(groupNames_.size());
+    groupNames_.emplace_back(name);
+    groupLength_.push_back(static_cast<uint32_t>(name.size()));
+    groupsFolded_.push_back(foldName(name));
+    groupNumbers_.emplace(name, g);
+    eachWordKey(groupsFolded_.back(), [&](uint32_t key) {
+        const uint64_t word = uint64_t{key} << 32 | g;
+        groupWords_.insert(std::upper_bound(groupWords_.begin(), groupWords_.end(), word), word);
+    });
+    // Its rank among the groups, its songs' places (none yet) before those of the groups after it.
+    const auto at = std::lower_bound(groupByRank_.begin(), groupByRank_.end(), name,
+                                     [&](uint32_t k, std::string_view n) { return order::ListLess(groupNames_[k], n); });
+    const auto rank = static_cast<size_t>(at - groupByRank_.begin());
+    groupByRank_.insert(at, g);
+    rankStart_.insert(rankStart_.begin() + static_cast<long>(rank), rankStart_[rank]);
+    rankOf_.resize(groupNames_.size());
+    for (size_t r = rank; r < groupByRank_.size(); ++r)
+        rankOf_[groupByRank_[r]] = static_cast<uint32_t>(r);
+    return g;
+}
+
+void Index::addSlot(size_t song)
+{
+    const std::vector<std::string>& row = *rows_[song];
+    const std::string_view group = row[groupField_];
+    const std::string_view title = row[titleField_];
+    const uint32_t g = groupNumber(group);
+    const auto slot = static_cast<uint32_t>(songOf_.size());
+    songOf_.push_back(static_cast<uint32_t>(song));
+    groupOf_.push_back(g);
+    titleAt_.push_back(static_cast<uint32_t>(folded_.size()));
+    titleLen_.push_back(static_cast<uint32_t>(title.size()));
+    folded_ += foldName(title);
+    titleBytes_.push_back(title.data());
+    groupBytes_.push_back(group.data());
+    uint64_t starts = 0;
+    const std::string_view t = foldedTitle(slot);
+    eachWordKey(t, [&](uint32_t key) {
+        starts |= startBit(static_cast<uint8_t>(key >> 16));
+        prefixAdded_[key].push_back(slot);
+    });
+    titleStarts_.push_back(starts);
+    placeOf_.push_back(kGone);
+    slotOfSong_[song] = slot;
+    // Within its group: after the titles before it, and after equal titles of earlier songs.
+    const uint32_t rank = rankOf_[g];
+    const auto first = slotAt_.begin() + rankStart_[rank], last = slotAt_.begin() + rankStart_[rank + 1];
+    const auto at = std::partition_point(first, last, [&](uint32_t other) {
+        const std::string_view o = titleOf(other);
+        return order::ListLess(o, title) || (!order::ListLess(title, o) && songOf_[other] < song);
+    });
+    const auto place = static_cast<size_t>(at - slotAt_.begin());
+    slotAt_.insert(at, slot);
+    for (size_t q = place; q < slotAt_.size(); ++q)
+        placeOf_[slotAt_[q]] = static_cast<uint32_t>(q);
+    for (size_t r = rank + 1; r < rankStart_.size(); ++r)
+        ++rankStart_[r];
+    ++updated_;
 }
 
 } // namespace search

@@ -28,6 +28,11 @@ void runAtLowPriority()
 // How long a search waits for the builder's titles before it builds them itself.
 constexpr std::chrono::milliseconds kBuilderGrace{100};
 
+// Past this many changes at once, or songs laid out anew since a build, a build is cheaper (and
+// the index as compact as built).
+constexpr size_t kMostChanges = 256;
+constexpr size_t kMostUpdated = 20000;
+
 } // namespace
 
 KeptIndex::KeptIndex(const store::TClientDataSet& songs) : songs_(songs) {}
@@ -51,21 +56,79 @@ void KeptIndex::WaitForBuilder()
         builder_.join();
 }
 
+std::optional<std::vector<SongChange>> KeptIndex::changesSince(uint64_t at) const
+{
+    std::optional<std::vector<SongChange>> changes = songs_.RecordChangesSince(at);
+    if (changes && changes->size() > kMostChanges)
+        changes.reset();
+    return changes;
+}
+
+void KeptIndex::catchUp(uint64_t change)
+{
+    std::lock_guard updating(updating_);
+    if (songs_.ChangeCount() != change)
+        return;
+    std::shared_ptr<const Index> titles;
+    std::shared_ptr<const LyricsWords> words;
+    uint64_t titlesAt = 0, wordsAt = 0;
+    {
+        std::lock_guard lock(mutex_);
+        titles = titles_;
+        titlesAt = titlesAt_;
+        words = words_;
+        wordsAt = wordsAt_;
+    }
+    // Copies, as a search may be reading the kept ones.
+    if (titles && titlesAt != change && titles->Updated() < kMostUpdated)
+        if (const auto changes = changesSince(titlesAt)) {
+            auto next = std::make_shared<Index>(*titles);
+            next->Update(songs_, *changes);
+            std::lock_guard lock(mutex_);
+            if (titlesAt_ == titlesAt) {
+                titles_ = std::move(next);
+                titlesAt_ = change;
+                ++titleUpdates_;
+            }
+        }
+    const int text = songs_.FindField(song::kTextField.name);
+    if (words && wordsAt != change && words->Updated() < kMostUpdated && text >= 0)
+        if (const auto changes = changesSince(wordsAt)) {
+            auto next = std::make_shared<LyricsWords>(*words);
+            next->Update(*changes, [&](size_t s) {
+                return std::string_view(songs_.AllRecordValues(static_cast<int>(s))[static_cast<size_t>(text)]);
+            });
+            std::lock_guard lock(mutex_);
+            if (wordsAt_ == wordsAt) {
+                words_ = std::move(next);
+                wordsAt_ = change;
+                ++wordUpdates_;
+            }
+        }
+    // The old ones go here, off the lock: freeing them takes a while.
+}
+
 void KeptIndex::Prepare(Urgency urgency)
 {
     const uint64_t change = songs_.ChangeCount();
-    bool titlesKept = false;
     {
         std::lock_guard lock(mutex_);
         if (wordsAt_ == change && titlesAt_ == change)
             return;
-        titlesKept = titlesAt_ == change;
     }
     if (builder_.joinable()) {
         // One for an older state was stopped by the change, or ends by itself soon.
         if (builderAt_ == change)
             return;
         Stop();
+    }
+    catchUp(change);
+    bool titlesKept = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (wordsAt_ == change && titlesAt_ == change)
+            return;
+        titlesKept = titlesAt_ == change;
     }
     builderAt_ = change;
     if (!titlesKept) {
@@ -148,6 +211,12 @@ KeptIndex::Indexes KeptIndex::Get(uint64_t change)
         // The builder's titles for these songs come sooner than a second build would, unless it
         // builds them at the lowest priority on a machine too busy to let it run.
         titlesDone_.wait_for(lock, kBuilderGrace, [&] { return titlesBuildingAt_ != change; });
+        if (titlesAt_ == change && titles_)
+            return {titles_, wordsAt_ == change ? words_ : nullptr};
+    }
+    catchUp(change);
+    {
+        std::lock_guard lock(mutex_);
         if (titlesAt_ == change && titles_)
             return {titles_, wordsAt_ == change ? words_ : nullptr};
     }

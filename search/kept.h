@@ -1,10 +1,11 @@
 #pragma once
-// The index of a songs table, kept for as long as the table stays as it was (its ChangeCount), so
-// that the search window opened again over the same songs searches at once. Prepare builds what
-// is missing on a thread of its own: the titles' index, then the lyrics' word index at the lowest
-// priority; a change of the table stops it. A search while the builder makes the titles waits for
-// them, one with no builder at work builds them itself, and both scan the texts until the words
-// are ready.
+// The index of a songs table, kept and followed through the table's changes (its ChangeCount), so
+// that the search window opened again searches at once. A change of a few records, as the table's
+// log tells them, is followed in place: copies of the kept indexes take the changed songs anew, in
+// a moment. Otherwise Prepare builds what is missing on a thread of its own: the titles' index,
+// then the lyrics' word index at the lowest priority; a change of the table stops it. A search
+// while the builder makes the titles waits for them, one with no builder at work builds them
+// itself, and both scan the texts until the words are ready.
 
 #include "search/index.h"
 #include "search/words.h"
@@ -15,7 +16,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 namespace search {
 
@@ -47,14 +50,21 @@ public:
 
     // Whether the titles' index of the table at `change` is kept.
     bool TitlesReady(uint64_t change);
-    // How many titles' and lyrics' indexes were built, in all.
+    // How many titles' and lyrics' indexes were built, in all, and how many times each was
+    // updated in place for changes instead.
     int TitleBuilds() const { return titleBuilds_; }
     int WordBuilds() const { return wordBuilds_; }
+    int TitleUpdates() const { return titleUpdates_; }
+    int WordUpdates() const { return wordUpdates_; }
     // Waits until the building thread has ended (for tests and benchmarks).
     void WaitForBuilder();
 
 private:
     void build(uint64_t change, bool makeTitles, Urgency urgency);
+    // Brings what is kept up to `change`, the table's state now, by the record changes since it
+    // was made, where the table still tells them and they are few.
+    void catchUp(uint64_t change);
+    std::optional<std::vector<SongChange>> changesSince(uint64_t at) const;
 
     const store::TClientDataSet& songs_;
     std::mutex mutex_;
@@ -69,6 +79,9 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<int> titleBuilds_{0};
     std::atomic<int> wordBuilds_{0};
+    std::atomic<int> titleUpdates_{0};
+    std::atomic<int> wordUpdates_{0};
+    std::mutex updating_; // one catch-up at a time
 };
 
 } // namespace search

@@ -118,7 +118,7 @@ std::string temporaryName(const std::string& target)
 
 namespace detail {
 
-AtomicFile::AtomicFile(const std::string& path, bool followLink)
+AtomicFile::AtomicFile(const std::string& path, bool followLink, unsigned newMode)
     : path_(path), target_(followLink ? fileToReplace(path) : path), tmp_(temporaryName(target_))
 {
     struct stat st;
@@ -139,7 +139,7 @@ AtomicFile::AtomicFile(const std::string& path, bool followLink)
             (void)!::fchown(fd_, static_cast<uid_t>(-1), st.st_gid); // failing: the user's own group
         ::fchmod(fd_, st.st_mode & 07777);
     } else {
-        ::fchmod(fd_, newFileMode());
+        ::fchmod(fd_, newMode != 0 ? static_cast<mode_t>(newMode) : newFileMode());
     }
 }
 

@@ -75,6 +75,15 @@ void defineFields(TClientDataSet& t, const std::array<song::Field, N>& fields)
 
 } // namespace
 
+unsigned CatalogueFileMode(const std::string& appDir)
+{
+    struct stat st;
+    for (const char* name : {kSongsFile, kGroupsFile})
+        if (::stat((appDir + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            return st.st_mode & 0666;
+    return 0600;
+}
+
 void DefineGroupFields(TClientDataSet& t) { defineFields(t, song::kGroupFields); }
 
 void DefineSongFields(TClientDataSet& t) { defineFields(t, song::kSongFields); }

@@ -20,6 +20,10 @@ inline constexpr const char* kSongsFile = "Soong.xml";
 inline constexpr const char* kAlbumsFile = "AlboomList.xml";
 inline constexpr const char* kGroupIndex = "GroopIndex";
 
+// The mode new files of the catalogue in `appDir` take (the journal, the side files): its songs
+// file's, so that nobody the catalogue keeps out reads a song from them; 0600 without one.
+unsigned CatalogueFileMode(const std::string& appDir);
+
 // Defines the fields of each catalogue table on an empty table.
 void DefineGroupFields(TClientDataSet& table);
 void DefineSongFields(TClientDataSet& table);
@@ -88,8 +92,8 @@ struct Catalogue {
     SetList& Sets();
     // The journal of the changes since the files were last written, once started.
     std::unique_ptr<Journal> journal;
-    // Starts the journal over the open tables, which equal their files. Throws FileWriteError
-    // when it cannot be made; the catalogue then works without one.
+    // Starts the journal over the open tables, which equal their files. When its file cannot be
+    // made, journal->Problem() says why and every change tries again.
     void StartJournal();
     // A clean end, once CloseTables has written the files: the journal goes.
     void EndJournal();

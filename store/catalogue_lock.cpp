@@ -3,6 +3,7 @@
 #include "store/catalogue.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,6 +19,17 @@ int openFolder(const std::string& folder)
 {
     // Read-only and a folder: nothing is created, and a file or a link to one is refused.
     return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+std::string lockPath(const std::string& folder)
+{
+    return folder + (folder.empty() || folder.back() == '/' ? "" : "/") + kLockFile;
+}
+
+// The lock file for a probe: read only, never a link, never created.
+int openLockFile(const std::string& folder)
+{
+    return ::open(lockPath(folder).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
 }
 
 // The atomic writer's temporary name for `file`: the file's name, ".tmp-" and mkstemp's six
@@ -36,40 +48,38 @@ bool isWriterTemporary(const char* name, const char* file)
     return tail[6] == '\0';
 }
 
-// A holder that says it imports also holds a shared record lock on the folder's first byte,
-// beside its whole-folder lock; both go with the one descriptor.
-struct flock importMark(short type)
-{
-    struct flock mark{};
-    mark.l_type = type;
-    mark.l_whence = SEEK_SET;
-    mark.l_start = 0;
-    mark.l_len = 1;
-    return mark;
-}
-
 } // namespace
 
-CatalogueLock::CatalogueLock(const std::string& folder, Holder as) : folder_(folder)
+CatalogueLock::CatalogueLock(const std::string& folder, Holder as, const std::string& command) : folder_(folder)
 {
-    fd_ = openFolder(folder);
-    if (fd_ < 0) {
+    dirFd_ = openFolder(folder);
+    if (dirFd_ < 0) {
         error_ = std::strerror(errno);
         return;
     }
+    fd_ = ::openat(dirFd_, kLockFile, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+    struct stat st;
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error_ = fd_ < 0 && errno != ELOOP ? std::strerror(errno)
+                                           : std::string("на месте файла ") + kLockFile + " не обычный файл";
+        Release();
+        return;
+    }
+    // Only the owner may open it: whoever else could would be able to hold the folder.
+    if ((st.st_mode & 077) != 0)
+        (void)::fchmod(fd_, 0600);
     if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
         state_ = FolderHold::Held;
-        if (as == Holder::Import) {
-            struct flock mark = importMark(F_RDLCK);
-            (void)::fcntl(fd_, F_OFD_SETLK, &mark); // only a sign for others: the hold is the flock
-        }
+        const std::string who = std::to_string(::getpid()) + "\n" + (as == Holder::Import ? "command" : "program")
+                                + "\n" + command + "\n";
+        if (::ftruncate(fd_, 0) == 0)
+            (void)!::pwrite(fd_, who.data(), who.size(), 0);
         return;
     }
     const int err = errno;
     error_ = std::strerror(err);
+    Release();
     state_ = err == EWOULDBLOCK ? FolderHold::HeldByOther : FolderHold::Unavailable;
-    ::close(fd_);
-    fd_ = -1;
 }
 
 CatalogueLock::~CatalogueLock()
@@ -78,9 +88,11 @@ CatalogueLock::~CatalogueLock()
 }
 
 CatalogueLock::CatalogueLock(CatalogueLock&& other) noexcept
-    : folder_(std::move(other.folder_)), error_(std::move(other.error_)), state_(other.state_), fd_(other.fd_)
+    : folder_(std::move(other.folder_)), error_(std::move(other.error_)), state_(other.state_), fd_(other.fd_),
+      dirFd_(other.dirFd_)
 {
     other.fd_ = -1;
+    other.dirFd_ = -1;
     other.state_ = FolderHold::Unavailable;
 }
 
@@ -92,7 +104,9 @@ CatalogueLock& CatalogueLock::operator=(CatalogueLock&& other) noexcept
         error_ = std::move(other.error_);
         state_ = other.state_;
         fd_ = other.fd_;
+        dirFd_ = other.dirFd_;
         other.fd_ = -1;
+        other.dirFd_ = -1;
         other.state_ = FolderHold::Unavailable;
     }
     return *this;
@@ -101,8 +115,12 @@ CatalogueLock& CatalogueLock::operator=(CatalogueLock&& other) noexcept
 void CatalogueLock::Release()
 {
     if (fd_ >= 0) {
-        ::close(fd_); // closing the only descriptor drops the lock
+        ::close(fd_); // closing the only descriptor drops the lock; the file stays for the next
         fd_ = -1;
+    }
+    if (dirFd_ >= 0) {
+        ::close(dirFd_);
+        dirFd_ = -1;
     }
     if (state_ == FolderHold::Held)
         state_ = FolderHold::Unavailable;
@@ -110,7 +128,7 @@ void CatalogueLock::Release()
 
 bool IsCatalogueHeld(const std::string& folder)
 {
-    const int fd = openFolder(folder);
+    const int fd = openLockFile(folder);
     if (fd < 0)
         return false;
     // A shared probe: two probes never disturb each other, and any holder's lock refuses it.
@@ -119,18 +137,38 @@ bool IsCatalogueHeld(const std::string& folder)
     return held;
 }
 
-Holder CatalogueHolder(const std::string& folder)
+HolderInfo CatalogueHolderInfo(const std::string& folder)
 {
-    if (!IsCatalogueHeld(folder))
-        return Holder::None;
-    const int fd = openFolder(folder);
+    HolderInfo info;
+    const int fd = openLockFile(folder);
     if (fd < 0)
-        return Holder::Program;
-    struct flock mark = importMark(F_WRLCK);
-    const bool import = ::fcntl(fd, F_OFD_GETLK, &mark) == 0 && mark.l_type != F_UNLCK;
+        return info;
+    if (::flock(fd, LOCK_SH | LOCK_NB) == 0 || errno != EWOULDBLOCK) {
+        ::close(fd);
+        return info;
+    }
+    char text[512];
+    const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
     ::close(fd);
-    return import ? Holder::Import : Holder::Program;
+    info.kind = Holder::Program;
+    if (n <= 0)
+        return info;
+    // Its pid, whether it is the program or a command, and the command.
+    const std::string said(text, static_cast<size_t>(n));
+    const size_t first = said.find('\n');
+    const size_t second = first == std::string::npos ? first : said.find('\n', first + 1);
+    const size_t third = second == std::string::npos ? second : said.find('\n', second + 1);
+    if (third == std::string::npos)
+        return info;
+    info.pid = std::strtol(said.c_str(), nullptr, 10);
+    if (said.compare(first + 1, second - first - 1, "command") == 0) {
+        info.kind = Holder::Import;
+        info.command = said.substr(second + 1, third - second - 1);
+    }
+    return info;
 }
+
+Holder CatalogueHolder(const std::string& folder) { return CatalogueHolderInfo(folder).kind; }
 
 std::vector<std::string> RemoveLeftoverTemporaries(const CatalogueLock& lock)
 {
@@ -138,7 +176,7 @@ std::vector<std::string> RemoveLeftoverTemporaries(const CatalogueLock& lock)
     if (!lock.Held())
         return removed;
     // Relative to the held folder itself, so a folder renamed meanwhile changes nothing.
-    const int fd = ::fcntl(lock.fd_, F_DUPFD_CLOEXEC, 0);
+    const int fd = ::fcntl(lock.dirFd_, F_DUPFD_CLOEXEC, 0);
     if (fd < 0)
         return removed;
     DIR* dir = ::fdopendir(fd);

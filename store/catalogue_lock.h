@@ -1,12 +1,15 @@
 #pragma once
 // Holding a catalogue folder: one program at a time opens a catalogue for writing. The lock is
-// taken on the folder itself, so holding it creates no file there; the system drops it when the
-// holder ends, however it ends.
+// taken on a file in the folder that only its owner can open, so another user who may read the
+// folder cannot lock its owner out; the file says who holds it, and the system drops the lock
+// when the holder ends, however it ends.
 
 #include <string>
 #include <vector>
 
 namespace store {
+
+inline constexpr const char* kLockFile = "Strumbook.lock";
 
 // What an attempt to hold a catalogue folder came to.
 enum class FolderHold {
@@ -19,7 +22,14 @@ enum class FolderHold {
 enum class Holder {
     None,    // nobody
     Program, // the program, or a writer that does not say what it does
-    Import,  // the command line's import
+    Import,  // a writing command of the command line
+};
+
+// Who holds a catalogue folder, as its lock file says.
+struct HolderInfo {
+    Holder kind = Holder::None;
+    std::string command; // the command line's command ("strumbook-cli group rename"), else empty
+    long pid = 0;
 };
 
 // Holds a catalogue folder for as long as it lives; released on destruction or Release().
@@ -28,8 +38,8 @@ public:
     // Holds nothing.
     CatalogueLock() = default;
     // Tries once, without waiting, to hold `folder` (with or without a trailing separator).
-    // `as` says who holds it, for CatalogueHolder to tell others.
-    explicit CatalogueLock(const std::string& folder, Holder as = Holder::Program);
+    // `as` and `command` say who holds it, for CatalogueHolder to tell others.
+    explicit CatalogueLock(const std::string& folder, Holder as = Holder::Program, const std::string& command = {});
     ~CatalogueLock();
     CatalogueLock(CatalogueLock&& other) noexcept;
     CatalogueLock& operator=(CatalogueLock&& other) noexcept;
@@ -50,7 +60,8 @@ private:
     std::string folder_;
     std::string error_;
     FolderHold state_ = FolderHold::Unavailable;
-    int fd_ = -1;
+    int fd_ = -1;    // the lock file
+    int dirFd_ = -1; // the folder
 };
 
 // True when some holder has `folder` now. A probe only: the answer may change a moment later,
@@ -59,6 +70,7 @@ bool IsCatalogueHeld(const std::string& folder);
 
 // Who holds `folder` now; a probe like IsCatalogueHeld.
 Holder CatalogueHolder(const std::string& folder);
+HolderInfo CatalogueHolderInfo(const std::string& folder);
 
 // Removes what interrupted saves of the three catalogue files left in the held folder: the
 // writer's temporary files ("Soong.xml.tmp-" and six letters or digits), regular files only,

@@ -4,7 +4,7 @@
 
 namespace store {
 
-StartResult OpenForStart(Catalogue& c)
+StartResult OpenForStart(Catalogue& c, const CommandReplay& commands)
 {
     StartResult r;
     try {
@@ -12,15 +12,13 @@ StartResult OpenForStart(Catalogue& c)
         c.OpenAlbums();
         c.OpenSongs();
         // What an unclean end left in the journal, onto the tables; the link writes the files.
-        r.replayed = ReplayJournal(c);
+        const JournalReplay replay = ReplayJournal(c, commands);
+        r.replayed = replay.applied;
+        r.journalMessage = replay.message;
         r.songCount = c.ClientDataSet2.RecordCount();
         r.opened = true;
         c.LinkTables();
-        try {
-            c.StartJournal();
-        } catch (const EngineError&) {
-            // A folder that takes no new file still works; its changes wait for the end as ever.
-        }
+        c.StartJournal();
     } catch (...) {
         r.failure = std::current_exception();
     }

@@ -41,8 +41,9 @@ std::string RenderDataPacket(const std::vector<FieldDef>& fields,
 
 // Writes fields and rows as a data-packet file, replacing `path` atomically as WriteFileAtomically
 // does. Throws FileWriteError.
+// A new file takes `newMode` (0: what the umask leaves of 0666).
 void WriteDataPacketFile(const std::string& path, const std::vector<FieldDef>& fields,
-                         const std::vector<const std::vector<std::string>*>& rows);
+                         const std::vector<const std::vector<std::string>*>& rows, unsigned newMode = 0);
 
 // A data-packet file written whole and synced beside its name, not yet in place: Commit renames
 // it over the name; dropped before that, it is removed and the old file stays. Lets several files
@@ -57,7 +58,8 @@ public:
 
 private:
     friend std::unique_ptr<StagedFile> StageDataPacketFile(const std::string&, const std::vector<FieldDef>&,
-                                                           const std::vector<const std::vector<std::string>*>&);
+                                                           const std::vector<const std::vector<std::string>*>&,
+                                                           unsigned);
     struct File;
     explicit StagedFile(std::unique_ptr<File> file);
     std::unique_ptr<File> file_;
@@ -65,7 +67,8 @@ private:
 
 // Writes fields and rows as WriteDataPacketFile does, up to the rename. Throws FileWriteError.
 std::unique_ptr<StagedFile> StageDataPacketFile(const std::string& path, const std::vector<FieldDef>& fields,
-                                                const std::vector<const std::vector<std::string>*>& rows);
+                                                const std::vector<const std::vector<std::string>*>& rows,
+                                                unsigned newMode = 0);
 
 // What a failed file write could not do; the old file, if any, is whole either way.
 enum class WriteFailure {

@@ -43,7 +43,8 @@ bool readFast(const char* data, size_t size, bool mapped, const std::string& nam
 // the target's mode, owner and group, and is not made when the target could not be written itself.
 class AtomicFile {
 public:
-    explicit AtomicFile(const std::string& path, bool followLink = true);
+    // A new file takes `newMode` (0: what the umask leaves of 0666); one replaced keeps its mode.
+    explicit AtomicFile(const std::string& path, bool followLink = true, unsigned newMode = 0);
     ~AtomicFile();
     void write(const char* data, size_t size);
     // Starts the disk writing the bytes so far, so that it overlaps the rendering of the rest and

@@ -214,9 +214,9 @@ void renderPiece(Piece& piece, const std::vector<const std::vector<std::string>*
 } // namespace
 
 void WriteDataPacketFile(const std::string& path, const std::vector<FieldDef>& fields,
-                         const std::vector<const std::vector<std::string>*>& rows)
+                         const std::vector<const std::vector<std::string>*>& rows, unsigned newMode)
 {
-    StageDataPacketFile(path, fields, rows)->Commit();
+    StageDataPacketFile(path, fields, rows, newMode)->Commit();
 }
 
 struct StagedFile::File : AtomicFile {
@@ -230,13 +230,14 @@ StagedFile::~StagedFile() = default;
 void StagedFile::Commit() { file_->place(); }
 
 std::unique_ptr<StagedFile> StageDataPacketFile(const std::string& path, const std::vector<FieldDef>& fields,
-                                                const std::vector<const std::vector<std::string>*>& rows)
+                                                const std::vector<const std::vector<std::string>*>& rows,
+                                                unsigned newMode)
 {
     // Rendered in pieces of a few megabytes straight into the file, two pieces at a time on two
     // threads: memory stays small, escaping, the costly part, goes twice as fast, and the disk
     // takes one round while the next is rendered.
     constexpr size_t kPiece = size_t{4} << 20;
-    auto staged = std::make_unique<StagedFile::File>(path);
+    auto staged = std::make_unique<StagedFile::File>(path, true, newMode);
     AtomicFile& file = *staged;
     std::vector<std::string> names;
     const std::string head = renderHead(fields, names);

@@ -213,6 +213,7 @@ void TClientDataSet::Post()
         row->seq = nextSeq_++;
         Row* raw = row.get();
         rows_.push_back(std::move(row));
+        changedRecord(RecordChange::Kind::Added, rows_.size() - 1);
         addToBuckets(raw);
         countUniqueKeys(*raw, +1);
         state_ = DataSetState::Browse;
@@ -256,6 +257,7 @@ void TClientDataSet::Post()
         state_ = DataSetState::Browse;
         changed_ = true;
         rowsFile_ = {};
+        changedRecord(RecordChange::Kind::Replaced, position(target));
         if (observer_)
             observer_->Replaced(*this, position(target), target->values);
         if (orderMoved) {
@@ -308,6 +310,7 @@ void TClientDataSet::Delete()
     countUniqueKeys(*row, -1);
     if (const size_t at = position(row); at < rows_.size() && rows_[at].get() == row) {
         rows_.erase(rows_.begin() + static_cast<long>(at));
+        changedRecord(RecordChange::Kind::Removed, at);
         if (observer_)
             observer_->Removed(*this, at);
     }

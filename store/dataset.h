@@ -5,8 +5,10 @@
 #include <functional>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -45,6 +47,14 @@ enum class DataSetState { Inactive, Browse, Insert, Edit, SetKey };
 
 class TClientDataSet;
 class StagedFile;
+
+// One record posted or deleted, at its position in the engine order at that moment (an added
+// record stands at the end).
+struct RecordChange {
+    enum class Kind { Added, Replaced, Removed };
+    Kind kind = Kind::Replaced;
+    size_t position = 0;
+};
 
 // Told of every change to a table's records as it happens, for the journal. Positions count in
 // the engine order (the order a file is written in), whatever the table shows.
@@ -223,6 +233,11 @@ public:
     void StopReading() const;
     // Called on whichever thread changes the records, just before they change (empty: nobody).
     void SetChangeListener(std::function<void()> listener) { changeListener_ = std::move(listener); }
+    // The changes of single records that took the table from ChangeCount `since` to now, oldest
+    // first, for whoever keeps something made from the records and would follow them instead of
+    // making it again; nullopt when a change since was of another kind (opened, closed, reordered,
+    // many records at once) or lies further back than the last few hundred the table remembers.
+    std::optional<std::vector<RecordChange>> RecordChangesSince(uint64_t since) const;
 
     // --- editing ---
     void Insert();
@@ -271,6 +286,8 @@ private:
 
     // Called before the records change: stops a reader on another thread, moves ChangeCount on.
     void changing();
+    // Tells the change log that the change changing() just began is of one record.
+    void changedRecord(RecordChange::Kind kind, size_t position);
     void loadFromFile(const std::string& path);
     void buildStructures();
     void rebuildView();
@@ -362,6 +379,13 @@ private:
 
     std::atomic<uint64_t> changes_;
     std::function<void()> changeListener_;
+    struct LoggedChange {
+        uint64_t change = 0;
+        bool ofOneRecord = false;
+        RecordChange what;
+    };
+    std::deque<LoggedChange> log_;  // the last changes, under readerMutex_
+    uint64_t logForgotten_ = 0;     // the latest change no longer in log_
     mutable std::mutex readerMutex_;
     mutable std::condition_variable readerGone_;
     mutable std::atomic<bool>* reader_ = nullptr;

@@ -40,6 +40,7 @@ void TClientDataSet::ReplayAdd(std::vector<std::string> values)
     values.resize(std::max(values.size(), fields_.size()));
     row->values = std::move(values);
     rows_.push_back(std::move(row));
+    changedRecord(RecordChange::Kind::Added, rows_.size() - 1);
     changed_ = true;
     rowsFile_ = {};
 }
@@ -51,6 +52,7 @@ void TClientDataSet::ReplayReplace(size_t position, std::vector<std::string> val
         throw EngineError("Journal names a record past the table's end");
     values.resize(std::max(values.size(), fields_.size()));
     rows_[position]->values = std::move(values);
+    changedRecord(RecordChange::Kind::Replaced, position);
     changed_ = true;
     rowsFile_ = {};
 }
@@ -61,6 +63,7 @@ void TClientDataSet::ReplayRemove(size_t position)
     if (position >= rows_.size())
         throw EngineError("Journal names a record past the table's end");
     rows_.erase(rows_.begin() + static_cast<long>(position));
+    changedRecord(RecordChange::Kind::Removed, position);
     changed_ = true;
     rowsFile_ = {};
 }

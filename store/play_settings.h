@@ -6,6 +6,9 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace store {
@@ -29,6 +32,10 @@ class PlaySettings {
 public:
     // The file's full path; nothing is read until a song's settings are first needed.
     void SetPath(std::string path);
+    // Tells `observer` (null: nobody) of every change from now on, as side `kPlaySide`.
+    void SetObserver(SideObserver* observer) { observer_ = observer; }
+    // Makes again a change that was told to the observer. Throws EngineError when `op` is none.
+    void Replay(std::string_view op);
     const std::string& Path() const { return file_.Path(); }
 
     // Reads the file once. A missing file is an empty one; a damaged one keeps nothing, is never
@@ -53,6 +60,10 @@ public:
     void MoveSong(const std::string& fromGroup, const std::string& title, const std::string& toGroup);
     void DropSong(const std::string& group, const std::string& title);
     void DropGroup(const std::string& group);
+    // Songs of `fromGroup` gone to `toGroup`, each from its old title to its new one (a merge):
+    // their settings follow them in one pass; rows left at the new names by songs no longer there go.
+    void MoveSongs(const std::string& fromGroup, const std::string& toGroup,
+                   const std::vector<std::pair<std::string, std::string>>& titles);
 
     bool HoldsChanges() const { return changed_; }
     // Writes the file atomically when it holds changes (never a damaged one). Throws FileWriteError.
@@ -62,9 +73,14 @@ private:
     using Row = SideFile::Row;
     Row* find(const std::string& group, const std::string& title);
     void erase(const std::string& group, const std::string& title);
+    void tell(char op, std::initializer_list<std::string_view> args);
 
     SideFile file_;
     bool changed_ = false;
+    SideObserver* observer_ = nullptr;
+    // Where each song's row stands, built when first needed after the rows moved.
+    std::unordered_map<std::string, size_t> index_;
+    bool indexed_ = false;
 };
 
 } // namespace store

@@ -27,6 +27,24 @@ int number(const std::string& text, int fallback)
     return ec != std::errc() || end != text.data() + text.size() || value < 0 ? fallback : value;
 }
 
+// The changes as the journal keeps them.
+enum Op : char {
+    kCreate = 'c', kRename = 'n', kDelete = 'x', kAdd = 'a', kFavourite = 'f', kRemove = 'k', kMove = 'v',
+    kOpened = 'o', kTakeLost = 'l', kRenameSong = 'r', kRenameGroup = 'g', kMoveSong = 'm', kDropSong = 'd',
+    kDropGroup = 'D', kMoveSongs = 'M',
+};
+
+[[noreturn]] void unfit() { throw EngineError("запись сборников не подходит к файлу сборников"); }
+
+size_t replayedIndex(const std::string& text)
+{
+    size_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size())
+        unfit();
+    return value;
+}
+
 std::string trimmed(const std::string& s)
 {
     const size_t first = s.find_first_not_of(' ');
@@ -42,8 +60,16 @@ std::string RecentName() { return song::Utf8ToCp1251("Недавние"); }
 
 void SetList::SetPath(std::string path)
 {
+    SideObserver* observer = observer_;
     *this = SetList();
+    observer_ = observer;
     file_.SetPath(std::move(path));
+}
+
+void SetList::tell(char op, std::initializer_list<std::string_view> args)
+{
+    if (observer_)
+        observer_->SideChanged(kSetsSide, PackSideOp(op, args));
 }
 
 void SetList::Load()
@@ -60,16 +86,17 @@ void SetList::Load()
         SetSong song;
     };
     std::vector<std::vector<Placed>> placed(2);
+    index_ = {{song::UpperText(sets_[0].name), 0}, {song::UpperText(sets_[1].name), 1}};
     for (const SideFile::Row& r : file_.Rows()) {
         const std::string& name = r[file_.At(kName)];
         if (trimmed(name).empty())
             continue;
-        auto set = std::find_if(sets_.begin(), sets_.end(), [&](const SongSet& s) { return sameSetName(s.name, name); });
-        if (set == sets_.end()) {
+        const auto [at, made] = index_.try_emplace(song::UpperText(name), sets_.size());
+        if (made) {
             sets_.push_back(SongSet{name, {}, 0});
             placed.emplace_back();
-            set = sets_.end() - 1;
         }
+        const auto set = sets_.begin() + static_cast<std::ptrdiff_t>(at->second);
         SetSong song{r[file_.At(kGroup)], r[file_.At(kTitle)]};
         const int position = number(r[file_.At(kPosition)], 1 << 30);
         if (position == 0 || (song.group.empty() && song.title.empty()))
@@ -86,6 +113,7 @@ void SetList::Load()
     if (sets_[1].songs.size() > kRecentSongs)
         sets_[1].songs.resize(kRecentSongs);
     file_.Rows().clear(); // the sets are the truth from here on
+    indexed_ = true;
 }
 
 std::vector<std::string> SetList::Names()
@@ -100,10 +128,14 @@ std::vector<std::string> SetList::Names()
 SongSet* SetList::find(const std::string& name)
 {
     Load();
-    for (SongSet& s : sets_)
-        if (sameSetName(s.name, name))
-            return &s;
-    return nullptr;
+    if (!indexed_) {
+        index_.clear();
+        for (size_t i = 0; i < sets_.size(); ++i)
+            index_.try_emplace(song::UpperText(sets_[i].name), i);
+        indexed_ = true;
+    }
+    const auto it = index_.find(song::UpperText(name));
+    return it == index_.end() ? nullptr : &sets_[it->second];
 }
 
 const SongSet* SetList::Find(const std::string& name) { return find(name); }
@@ -147,8 +179,10 @@ std::string SetList::Create(const std::string& name)
     if (!problem.empty())
         return problem;
     sets_.push_back(SongSet{trimmed(name), {}, 0});
+    index_.try_emplace(song::UpperText(sets_.back().name), sets_.size() - 1);
     lastUsed_ = sets_.back().name;
     changed_ = true;
+    tell(kCreate, {name});
     return {};
 }
 
@@ -163,7 +197,9 @@ std::string SetList::Rename(const std::string& name, const std::string& newName)
     if (sameSetName(lastUsed_, set->name))
         lastUsed_ = trimmed(newName);
     set->name = trimmed(newName);
+    indexed_ = false;
     changed_ = true;
+    tell(kRename, {name, newName});
     return {};
 }
 
@@ -173,7 +209,9 @@ bool SetList::Delete(const std::string& name)
     if (!editable(set))
         return false;
     sets_.erase(sets_.begin() + (set - sets_.data()));
+    indexed_ = false;
     changed_ = true;
+    tell(kDelete, {name});
     return true;
 }
 
@@ -185,6 +223,7 @@ bool SetList::Add(const std::string& name, const SetSong& song)
     set->songs.push_back(song);
     lastUsed_ = set->name;
     changed_ = true;
+    tell(kAdd, {name, song.group, song.title});
     return true;
 }
 
@@ -195,6 +234,7 @@ bool SetList::AddFavourite(const SetSong& song)
         return false;
     sets_[0].songs.push_back(song);
     changed_ = true;
+    tell(kFavourite, {song.group, song.title});
     return true;
 }
 
@@ -205,6 +245,7 @@ bool SetList::Remove(const std::string& name, size_t index)
         return false;
     set->songs.erase(set->songs.begin() + static_cast<std::ptrdiff_t>(index));
     changed_ = true;
+    tell(kRemove, {name, std::to_string(index)});
     return true;
 }
 
@@ -220,7 +261,10 @@ bool SetList::Move(const std::string& name, size_t from, size_t to)
         std::rotate(f, f + 1, t + 1);
     else
         std::rotate(t, f, f + 1);
-    changed_ = changed_ || from != to;
+    if (from != to) {
+        changed_ = true;
+        tell(kMove, {name, std::to_string(from), std::to_string(to)});
+    }
     return true;
 }
 
@@ -237,6 +281,7 @@ void SetList::Opened(const SetSong& song)
     if (recent.size() > kRecentSongs)
         recent.resize(kRecentSongs);
     changed_ = true;
+    tell(kOpened, {song.group, song.title});
 }
 
 int SetList::TakeLost(const std::string& name)
@@ -245,62 +290,191 @@ int SetList::TakeLost(const std::string& name)
     if (!set || set->lost == 0)
         return 0;
     changed_ = true;
+    tell(kTakeLost, {name});
     return std::exchange(set->lost, 0);
 }
 
-template <class Drop> void SetList::dropSongs(Drop drop)
+template <class Drop> bool SetList::dropSongs(Drop drop)
 {
     Load();
+    bool any = false;
     for (SongSet& s : sets_) {
         const size_t dropped = std::erase_if(s.songs, drop);
         s.lost += static_cast<int>(dropped);
-        changed_ = changed_ || dropped > 0;
+        any = any || dropped > 0;
     }
+    changed_ = changed_ || any;
+    return any;
+}
+
+// `follow` changes a song's place in place and says whether it did.
+template <class Follow> bool SetList::followSongs(Follow follow)
+{
+    Load();
+    bool any = false;
+    for (SongSet& s : sets_)
+        for (SetSong& song : s.songs)
+            any = follow(song) || any;
+    changed_ = changed_ || any;
+    return any;
 }
 
 void SetList::DropSong(const std::string& group, const std::string& title)
 {
-    dropSongs([&](const SetSong& s) { return s.group == group && s.title == title; });
+    if (dropSongs([&](const SetSong& s) { return s.group == group && s.title == title; }))
+        tell(kDropSong, {group, title});
 }
 
 void SetList::DropGroup(const std::string& group)
 {
-    dropSongs([&](const SetSong& s) { return s.group == group; });
+    if (dropSongs([&](const SetSong& s) { return s.group == group; }))
+        tell(kDropGroup, {group});
 }
 
 void SetList::RenameSong(const std::string& group, const std::string& oldTitle, const std::string& newTitle)
 {
-    Load();
-    for (SongSet& s : sets_)
-        for (SetSong& song : s.songs)
-            if (song.group == group && song.title == oldTitle) {
-                song.title = newTitle;
-                changed_ = true;
-            }
+    if (oldTitle != newTitle && followSongs([&](SetSong& song) {
+            if (song.group != group || song.title != oldTitle)
+                return false;
+            song.title = newTitle;
+            return true;
+        }))
+        tell(kRenameSong, {group, oldTitle, newTitle});
 }
 
 void SetList::RenameGroup(const std::string& oldGroup, const std::string& newGroup)
 {
-    Load();
-    for (SongSet& s : sets_)
-        for (SetSong& song : s.songs)
-            if (song.group == oldGroup) {
-                song.group = newGroup;
-                changed_ = true;
-            }
+    if (oldGroup != newGroup && followSongs([&](SetSong& song) {
+            if (song.group != oldGroup)
+                return false;
+            song.group = newGroup;
+            return true;
+        }))
+        tell(kRenameGroup, {oldGroup, newGroup});
 }
 
 void SetList::MoveSong(const std::string& fromGroup, const std::string& title, const std::string& toGroup)
 {
-    Load();
-    if (fromGroup == toGroup)
+    if (fromGroup != toGroup && followSongs([&](SetSong& song) {
+            if (song.group != fromGroup || song.title != title)
+                return false;
+            song.group = toGroup;
+            return true;
+        }))
+        tell(kMoveSong, {fromGroup, title, toGroup});
+}
+
+void SetList::MoveSongs(const std::string& fromGroup, const std::string& toGroup,
+                        const std::vector<std::pair<std::string, std::string>>& titles)
+{
+    if (fromGroup == toGroup || titles.empty())
         return;
-    for (SongSet& s : sets_)
-        for (SetSong& song : s.songs)
-            if (song.group == fromGroup && song.title == title) {
-                song.group = toGroup;
-                changed_ = true;
-            }
+    std::unordered_map<std::string_view, std::string_view> newTitle;
+    for (const auto& [from, to] : titles)
+        newTitle.emplace(from, to);
+    const bool any = followSongs([&](SetSong& song) {
+        if (song.group != fromGroup)
+            return false;
+        const auto it = newTitle.find(song.title);
+        if (it == newTitle.end())
+            return false;
+        song.group = toGroup;
+        song.title = std::string(it->second);
+        return true;
+    });
+    if (any && observer_) {
+        std::vector<std::string_view> args = {fromGroup, toGroup};
+        for (const auto& [from, to] : titles) {
+            args.push_back(from);
+            args.push_back(to);
+        }
+        observer_->SideChanged(kSetsSide, PackSideOp(kMoveSongs, args));
+    }
+}
+
+void SetList::Replay(std::string_view bytes)
+{
+    const auto [op, a] = UnpackSideOp(bytes);
+    auto need = [&a](size_t n) {
+        if (a.size() != n)
+            unfit();
+    };
+    switch (op) {
+    case kCreate:
+        need(1);
+        if (!Create(a[0]).empty())
+            unfit();
+        break;
+    case kRename:
+        need(2);
+        if (!Rename(a[0], a[1]).empty())
+            unfit();
+        break;
+    case kDelete:
+        need(1);
+        if (!Delete(a[0]))
+            unfit();
+        break;
+    case kAdd:
+        need(3);
+        if (!Add(a[0], SetSong{a[1], a[2]}))
+            unfit();
+        break;
+    case kFavourite:
+        need(2);
+        if (!AddFavourite(SetSong{a[0], a[1]}))
+            unfit();
+        break;
+    case kRemove:
+        need(2);
+        if (!Remove(a[0], replayedIndex(a[1])))
+            unfit();
+        break;
+    case kMove:
+        need(3);
+        if (!Move(a[0], replayedIndex(a[1]), replayedIndex(a[2])))
+            unfit();
+        break;
+    case kOpened:
+        need(2);
+        Opened(SetSong{a[0], a[1]});
+        break;
+    case kTakeLost:
+        need(1);
+        TakeLost(a[0]);
+        break;
+    case kRenameSong:
+        need(3);
+        RenameSong(a[0], a[1], a[2]);
+        break;
+    case kRenameGroup:
+        need(2);
+        RenameGroup(a[0], a[1]);
+        break;
+    case kMoveSong:
+        need(3);
+        MoveSong(a[0], a[1], a[2]);
+        break;
+    case kDropSong:
+        need(2);
+        DropSong(a[0], a[1]);
+        break;
+    case kDropGroup:
+        need(1);
+        DropGroup(a[0]);
+        break;
+    case kMoveSongs: {
+        if (a.size() < 2 || a.size() % 2 != 0)
+            unfit();
+        std::vector<std::pair<std::string, std::string>> titles;
+        for (size_t i = 2; i < a.size(); i += 2)
+            titles.emplace_back(a[i], a[i + 1]);
+        MoveSongs(a[0], a[1], titles);
+        break;
+    }
+    default:
+        unfit();
+    }
 }
 
 void SetList::Save()
@@ -329,6 +503,8 @@ void SetList::Save()
         pointers.push_back(&r);
     file_.Write(pointers);
     changed_ = false;
+    if (observer_)
+        observer_->SideSaved(kSetsSide);
 }
 
 } // namespace store

@@ -6,6 +6,9 @@
 #include "store/side_file.h"
 
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace store {
@@ -39,6 +42,11 @@ public:
     // The file's full path; nothing is read until the sets are first needed.
     void SetPath(std::string path);
     const std::string& Path() const { return file_.Path(); }
+    // Tells `observer` (null: nobody) of every change from now on, as side `kSetsSide`.
+    void SetObserver(SideObserver* observer) { observer_ = observer; }
+    // Makes again a change that was told to the observer. Throws EngineError when `op` is none or
+    // does not fit the sets as they are.
+    void Replay(std::string_view op);
 
     // Reads the file once: a missing file holds no sets; a damaged one holds none, is never
     // written over, and Damage() holds the reader's error.
@@ -86,6 +94,10 @@ public:
     void MoveSong(const std::string& fromGroup, const std::string& title, const std::string& toGroup);
     void DropSong(const std::string& group, const std::string& title);
     void DropGroup(const std::string& group);
+    // Songs of `fromGroup` gone to `toGroup`, each from its old title to its new one (a merge):
+    // their places follow them in one pass.
+    void MoveSongs(const std::string& fromGroup, const std::string& toGroup,
+                   const std::vector<std::pair<std::string, std::string>>& titles);
 
     bool HoldsChanges() const { return changed_; }
     // Writes the file atomically when it holds changes (never a damaged one). Throws FileWriteError.
@@ -94,13 +106,19 @@ public:
 private:
     SongSet* find(const std::string& name);
     bool editable(const SongSet* set) const;
-    template <class Drop> void dropSongs(Drop drop);
+    template <class Drop> bool dropSongs(Drop drop);
+    template <class Follow> bool followSongs(Follow follow);
+    void tell(char op, std::initializer_list<std::string_view> args);
 
     SideFile file_;
     std::vector<SongSet> sets_; // favourites and recent first, always there once loaded
     std::string lastUsed_;
     bool loaded_ = false;
     bool changed_ = false;
+    SideObserver* observer_ = nullptr;
+    // Where each set stands, by its name upper-cased; built again when the sets moved.
+    std::unordered_map<std::string, size_t> index_;
+    bool indexed_ = false;
 };
 
 } // namespace store

@@ -4,11 +4,36 @@
 
 #include "store/dataset.h"
 
+#include <initializer_list>
 #include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace store {
+
+// Told of every change to a side file's contents as it is made, for the journal: `op` is the
+// change as the side file's own Replay takes it back. `side` says which file.
+class SideObserver {
+public:
+    virtual ~SideObserver() = default;
+    virtual void SideChanged(int side, std::string op) = 0;
+    // The file now holds every change made so far.
+    virtual void SideSaved(int side) = 0;
+};
+
+// The side files the journal knows, by number.
+enum Side { kPlaySide = 0, kSetsSide = 1, kSides = 2 };
+
+// The argument list of a side file's change as the journal keeps it, and back.
+std::string PackSideOp(char op, std::span<const std::string_view> args);
+inline std::string PackSideOp(char op, std::initializer_list<std::string_view> args)
+{
+    return PackSideOp(op, std::span<const std::string_view>(args.begin(), args.size()));
+}
+// Throws EngineError when `bytes` is not one PackSideOp made.
+std::pair<char, std::vector<std::string>> UnpackSideOp(std::string_view bytes);
 
 struct SideColumn {
     const char* name;

@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -41,6 +42,26 @@ double timeMs(const std::function<void()>& f)
     const auto t0 = Clock::now();
     f();
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// This thread's processor time: on a machine shared with other work the wall clock counts their
+// turns too, and both sides of a pair run on this thread.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+struct Timing {
+    double wall = 0, cpu = 0;
+};
+
+Timing timed(const std::function<void()>& f)
+{
+    const double c0 = cpuMs();
+    const double wall = timeMs(f);
+    return {wall, cpuMs() - c0};
 }
 
 void check(int rc, sqlite3* db, const char* what)
@@ -89,19 +110,23 @@ size_t ftsRun(sqlite3* db, sqlite3_stmt* st, const std::string& query)
 }
 
 struct Pairs {
-    std::vector<double> ours, theirs, ratio;
-    void add(double a, double b)
+    std::vector<double> ours, theirs, ratio, oursCpu, theirsCpu, cpuRatio;
+    void add(Timing a, Timing b)
     {
-        ours.push_back(a);
-        theirs.push_back(b);
-        ratio.push_back(a / std::max(b, 1e-3));
+        ours.push_back(a.wall);
+        theirs.push_back(b.wall);
+        ratio.push_back(a.wall / std::max(b.wall, 1e-3));
+        oursCpu.push_back(a.cpu);
+        theirsCpu.push_back(b.cpu);
+        cpuRatio.push_back(a.cpu / std::max(b.cpu, 1e-3));
     }
     void print(const char* what) const
     {
-        const Figures o = figures(ours), t = figures(theirs), r = figures(ratio);
+        const Figures o = figures(ours), t = figures(theirs), r = figures(ratio), rc = figures(cpuRatio);
         std::printf("%-10s ours   min %7.2f  median %7.2f  max %7.2f ms\n", what, o.min, o.median, o.max);
         std::printf("%-10s FTS5   min %7.2f  median %7.2f  max %7.2f ms\n", "", t.min, t.median, t.max);
         std::printf("%-10s ratio  min %7.2f  median %7.2f  max %7.2f (ours/FTS5)\n", "", r.min, r.median, r.max);
+        std::printf("%-10s processor ratio  min %5.2f  median %5.2f  max %5.2f\n", "", rc.min, rc.median, rc.max);
     }
 };
 
@@ -111,13 +136,13 @@ Pairs interleaved(int reps, Pairs& all, const std::function<void()>& ours, const
 {
     Pairs one;
     for (int r = 0; r < reps; ++r) {
-        double a = 0, b = 0;
+        Timing a, b;
         if (r % 2) {
-            b = timeMs(fts);
-            a = timeMs(ours);
+            b = timed(fts);
+            a = timed(ours);
         } else {
-            a = timeMs(ours);
-            b = timeMs(fts);
+            a = timed(ours);
+            b = timed(fts);
         }
         all.add(a, b);
         one.add(a, b);
@@ -209,8 +234,12 @@ int main(int argc, char** argv)
         std::fclose(f);
     }
 
+    // The first keystroke's measure edits songs: it works on a copy, never on its input.
+    const CatalogueCopy copy(folder, "fts_bench");
+    if (copy.Path().empty())
+        return 1;
     store::Catalogue c;
-    if (!OpenBenchCatalogue(c, folder, "fts_bench"))
+    if (!OpenBenchCatalogue(c, copy.Path(), "fts_bench"))
         return 1;
     const store::TClientDataSet& songs = c.ClientDataSet2;
     const int count = songs.AllRecordCount();
@@ -269,7 +298,9 @@ int main(int argc, char** argv)
 
     const auto cp = [](const char* utf8) { return song::Utf8ToCp1251(utf8); };
     // Lyrics: over titles, groups and lyrics, as the window searches them.
-    const char* lyricQueries[] = {"дор", "дорога", "кружится", "звёзды светит", "абракадабра"};
+    // Common words (in most songs' lyrics), a rare one (a word of few groups' names), two words,
+    // and one found nowhere.
+    const char* lyricQueries[] = {"дор", "дорога", "кружится", "хрустальные", "звёзды светит", "абракадабра"};
     Pairs lyrics;
     std::printf("lyrics queries (songs found: ours / FTS5):\n");
     int differ = 0;
@@ -282,20 +313,27 @@ int main(int argc, char** argv)
             [&] { oursFound = index->Find(query, search::Scope::Everything, nullptr, words.get()).size(); },
             [&] { ftsFound = ftsRun(db, select, fts); });
         differ += !oursOnly && oursFound != ftsFound;
-        std::printf("  %-16s %6zu / %6zu   median ours %7.2f ms, FTS5 %7.2f ms\n", q, oursFound, ftsFound,
-                    figures(one.ours).median, figures(one.theirs).median);
+        const Figures r = figures(one.ratio), rc = figures(one.cpuRatio);
+        std::printf("  %-*s %6zu / %6zu   median ours %7.2f ms, FTS5 %7.2f ms; ratio %5.2f..%5.2f..%5.2f, "
+                    "processor %5.2f..%5.2f..%5.2f\n",
+                    static_cast<int>(16 + std::strlen(q) - song::Utf8ToCp1251(q).size()), q, oursFound, ftsFound,
+                    figures(one.ours).median, figures(one.theirs).median, r.min, r.median, r.max, rc.min, rc.median,
+                    rc.max);
     }
     lyrics.print("lyrics");
 
-    // Titles and groups, key by key.
+    // Titles and groups, key by key: each phrase's keys summed per repetition, its pairs interleaved
+    // key by key.
     const char* phrases[] = {"ночная дорога", "песня о море", "Белые Вороны", "граница"};
     Pairs keys;
     struct Slowest {
         std::string key;
         double ours = 0, fts = 0;
     } slowest;
+    std::printf("title keystrokes, each phrase typed key by key (sums over its keys):\n");
     for (const char* p : phrases) {
         const std::string phrase = cp(p);
+        std::vector<Timing> oursSum(static_cast<size_t>(reps)), ftsSum(static_cast<size_t>(reps));
         for (size_t n = 1; n <= phrase.size(); ++n) {
             const std::string query = phrase.substr(0, n);
             if (search::QueryWords(query).empty())
@@ -304,14 +342,27 @@ int main(int argc, char** argv)
             const Pairs one = interleaved(
                 reps, keys, [&] { index->Find(query, search::Scope::TitlesAndGroups); },
                 [&] { ftsRun(db, select, fts); });
+            for (size_t r = 0; r < oursSum.size(); ++r) {
+                oursSum[r].wall += one.ours[r];
+                oursSum[r].cpu += one.oursCpu[r];
+                ftsSum[r].wall += one.theirs[r];
+                ftsSum[r].cpu += one.theirsCpu[r];
+            }
             const double m = figures(one.ours).median;
             if (m > slowest.ours)
                 slowest = {song::Cp1251ToUtf8(query), m, figures(one.theirs).median};
         }
+        Pairs sums;
+        for (size_t r = 0; r < oursSum.size(); ++r)
+            sums.add(oursSum[r], ftsSum[r]);
+        const Figures r = figures(sums.ratio), rc = figures(sums.cpuRatio);
+        std::printf("  %-*s median ours %7.2f ms, FTS5 %7.2f ms; ratio %5.2f..%5.2f..%5.2f, processor %5.2f..%5.2f..%5.2f\n",
+                    static_cast<int>(16 + std::strlen(p) - phrase.size()), p, figures(sums.ours).median,
+                    figures(sums.theirs).median, r.min, r.median, r.max, rc.min, rc.median, rc.max);
     }
     keys.print("keystroke");
-    std::printf("slowest key \"%s\": ours %.2f ms, FTS5 %.2f ms (medians)\n", slowest.key.c_str(), slowest.ours,
-                slowest.fts);
+    std::printf("slowest key \"%s\": ours %.2f ms, FTS5 %.2f ms (medians), ratio %.2f\n", slowest.key.c_str(),
+                slowest.ours, slowest.fts, slowest.ours / std::max(slowest.fts, 1e-3));
     sqlite3_finalize(select);
     sqlite3_close(db);
     index.reset(); // it borrows the songs' bytes, which change below

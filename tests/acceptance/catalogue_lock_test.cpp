@@ -1,6 +1,7 @@
 // One catalogue, one running program, whatever the environments of the starts; and what a
 // start does to the catalogue folder it holds.
 #include "app/single_instance.h"
+#include "store/catalogue_lock.h"
 
 #include "common/temp_dir.h"
 #include "common/process_wait.h"
@@ -62,8 +63,9 @@ struct Install : TempDir {
     }
 };
 
-// While the program runs, its journal of changes stands beside the files.
-const std::set<std::string> kRunning = {"AlboomList.xml", "Groop.xml", "Soong.xml", "Strumbook.journal", "strumbook"};
+// While the program runs, its journal of changes stands beside the files, and the file it locks.
+const std::set<std::string> kRunning = {"AlboomList.xml", "Groop.xml",         "Soong.xml",
+                                        "Strumbook.journal", "Strumbook.lock", "strumbook"};
 
 } // namespace
 
@@ -125,7 +127,8 @@ TEST(CatalogueHeld, TheHolderIsWokenFromAnotherRuntimeFolder)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     QCoreApplication::processEvents();
     EXPECT_EQ(shown, 1);
-    EXPECT_TRUE(fs::is_empty(catalogue.dir())) << "holding created a file";
+    EXPECT_EQ(std::distance(fs::directory_iterator(catalogue.dir()), {}), 1) << "holding created more than its lock file";
+    EXPECT_TRUE(fs::exists(catalogue.file(store::kLockFile)));
 }
 
 TEST(CatalogueHeld, AStartRemovesOnlyTheLeftoversOfInterruptedSaves)

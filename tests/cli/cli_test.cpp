@@ -3,6 +3,7 @@
 #include "common/catalogue_fixture.h"
 #include "common/file_size_limit.h"
 #include "common/temp_dir.h"
+#include "edit/catalogue_edit.h"
 #include "store/catalogue_lock.h"
 #include "store/catalogue_start.h"
 #include "store/journal.h"
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <regex>
 #include <sstream>
 
 #include <sys/resource.h>
@@ -64,6 +66,11 @@ TEST_F(CliFixture, HelpGoesToStandardOutput)
     EXPECT_EQ(o.out, cli::UsageText());
     EXPECT_TRUE(o.out.starts_with("Использование:\n  strumbook-cli import [КАТАЛОГ]"));
     EXPECT_EQ(o.err, "");
+
+    const Outcome v = run({"--version"});
+    EXPECT_EQ(v.code, cli::kSuccess);
+    EXPECT_TRUE(std::regex_match(v.out, std::regex("strumbook-cli [0-9]+\\.[0-9]+(\\.[0-9]+)?\n"))) << v.out;
+    EXPECT_EQ(run({"--version", "x"}).code, cli::kWrongUse);
 }
 
 TEST_F(CliFixture, WrongUseExitsWithTwoAndPointsToHelp)
@@ -119,6 +126,42 @@ TEST_F(CliFixture, ImportWithAGroupTakesEveryFileAndSkipsPresentSongs)
     EXPECT_EQ(songs().size(), 4u);
 }
 
+// A song copied from a web page comes in on the standard input, its group and title from its first line.
+TEST_F(CliFixture, ImportOfTheStandardInputTakesAPastedSong)
+{
+    const Outcome o = run({"import", catalogue.dir(), "-"},
+                          "<html><body><h2>ДДТ - Осень</h2><pre><b>Am</b>   <b>Dm</b>\nЧто&nbsp;такое осень</pre></body></html>");
+    EXPECT_EQ(o.code, cli::kSuccess) << o.err;
+    EXPECT_EQ(o.out, "Импортировано: 1 из 1. пропущено совпадений 0.\n");
+    const Outcome plain = run({"import", catalogue.dir(), "-", "--group", "кино"}, "Кукушка 2\n\nAm\nПесен ещё\n");
+    EXPECT_EQ(plain.code, cli::kSuccess) << plain.err;
+    const Outcome untitled = run({"import", catalogue.dir(), "-", "--group", "кино"}, "Am\nПесен ещё ненаписанных\n");
+    EXPECT_EQ(untitled.code, cli::kFailure);
+    EXPECT_EQ(untitled.err, "Не импортированы:\nстандартный ввод: не указано название\n");
+    const std::vector<std::string> rows = songs();
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[3], "ДДТ|ОСЕНЬ|Неизвестный альбом|Неизвестно|0000|Am   Dm\r\nЧто такое осень\r\n");
+    EXPECT_EQ(rows[4], "КИНО|КУКУШКА 2|Неизвестный альбом|Неизвестно|0000|Am\r\nПесен ещё\r\n");
+}
+
+// An OpenLyrics file nested tens of thousands deep is refused with a message, not a crash.
+TEST_F(CliFixture, ImportRefusesAnXmlFileNestedTooDeep)
+{
+    std::string deep = "<?xml version=\"1.0\"?>\n<song xmlns=\"http://openlyrics.info/namespace/2009/song\" version=\"0.9\">"
+                       "<properties><titles><title>Глубокая</title></titles></properties><lyrics><verse name=\"v1\"><lines>";
+    for (int i = 0; i < 30000; ++i)
+        deep += "<a>";
+    deep += "x";
+    for (int i = 0; i < 30000; ++i)
+        deep += "</a>";
+    deep += "</lines></verse></lyrics></song>\n";
+    const Outcome o = run({"import", catalogue.dir(), put("deep.xml", deep), "--group", "кино"});
+    EXPECT_EQ(o.code, cli::kFailure);
+    EXPECT_EQ(o.out, "Импортировано: 0 из 1. пропущено совпадений 0.\n");
+    EXPECT_EQ(o.err, "Не импортированы:\ndeep.xml: слишком глубокая вложенность элементов XML\n");
+    EXPECT_EQ(songs().size(), 3u);
+}
+
 TEST_F(CliFixture, ImportRefusesACatalogueARunningProgramHolds)
 {
     const std::string file = put("a.txt", "текст\n");
@@ -159,7 +202,7 @@ TEST_F(CliFixture, AnImportTakesInWhatACrashedProgramJournalled)
     {
         store::Catalogue program;
         program.AppDir = catalogue.dir();
-        ASSERT_FALSE(store::OpenForStart(program).failure);
+        ASSERT_FALSE(store::OpenForStart(program, edit::ReplayCommand).failure);
         program.ClientDataSet1.Insert();
         program.ClientDataSet1.FieldByName("Groop").SetAsString(cp("ДДТ"));
         program.ClientDataSet1.Post();
@@ -231,7 +274,8 @@ TEST_F(CliFixture, AnImportThatCannotWriteEveryFileChangesNone)
                          + "\". Каталог не изменён.\n");
     EXPECT_EQ(TempDir::read(catalogue.file(store::kGroupsFile)), groups);
     EXPECT_EQ(TempDir::read(catalogue.file(store::kSongsFile)), songsBefore);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(catalogue.dir()), {}), 3);
+    // The three files and the lock file: nothing half-written beside them.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(catalogue.dir()), {}), 4);
 }
 
 TEST_F(CliFixture, AFolderWithoutACatalogueFails)
@@ -369,88 +413,6 @@ TEST_F(CliFixture, InitMakesAnEmptyCatalogueTheOtherCommandsOpen)
     EXPECT_EQ(TempDir::read(catalogue.file(store::kSongsFile)), before);
 }
 
-// Sets an environment variable for one test's time.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value.empty())
-            ::unsetenv(name);
-        else
-            ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-TEST_F(CliFixture, WithoutACatalogueTheCommandsWorkOverTheProgramsOwnFolder)
-{
-    // The installed program's folder: $STRUMBOOK_HOME, else ~/Strumbook.
-    TempDir home;
-    std::filesystem::create_directory_symlink(catalogue.dir(), home.file("Strumbook"));
-    struct Setting {
-        const char* what;
-        std::string strumbookHome, home;
-    };
-    const Setting settings[] = {{"STRUMBOOK_HOME", catalogue.dir(), "/nonexistent"}, {"HOME", "", home.dir()}};
-    for (const Setting& setting : settings) {
-        ScopedEnv strumbookHome("STRUMBOOK_HOME", setting.strumbookHome);
-        ScopedEnv userHome("HOME", setting.home);
-        // A first word that is no folder is a word.
-        Outcome o = run({"search", "пачка", "сигарет"});
-        EXPECT_EQ(o.code, cli::kSuccess) << setting.what << o.err;
-        EXPECT_EQ(o.out, "КИНО - ПАЧКА СИГАРЕТ\n") << setting.what;
-
-        const std::string txt = files.file(std::string("cuckoo-") + setting.what + ".txt");
-        o = run({"export", "--group", "КИНО", "--song", "КУКУШКА", "--format", "txt", "--out", txt});
-        EXPECT_EQ(o.code, cli::kSuccess) << setting.what << o.err;
-        EXPECT_EQ(TempDir::read(txt), "Песен ещё\r\n") << setting.what;
-    }
-
-    // Import: a folder of song files is a source, not the catalogue.
-    ScopedEnv strumbookHome("STRUMBOOK_HOME", catalogue.dir());
-    TempDir folder;
-    TempDir::write(folder.file("Осень.txt"), "Em\r\nЧто такое осень\r\n");
-    const Outcome o = run({"import", folder.dir(), "--group", "ДДТ"});
-    EXPECT_EQ(o.code, cli::kSuccess) << o.err;
-    EXPECT_EQ(o.out, "Импортировано: 1 из 1. пропущено совпадений 0.\n");
-    ASSERT_EQ(songs().size(), 4u);
-    EXPECT_TRUE(songs().back().starts_with("ДДТ|ОСЕНЬ|")) << songs().back();
-}
-
-TEST_F(CliFixture, TheProgramsOwnFolderWithoutACatalogueFails)
-{
-    TempDir empty;
-    const struct {
-        std::string strumbookHome;
-        std::string message;
-    } cases[] = {
-        {empty.file("Strumbook"), "strumbook-cli: нет папки «" + empty.file("Strumbook") + "».\n"},
-        {empty.dir(), "strumbook-cli: в папке «" + empty.dir() + "» нет каталога: не найден файл Groop.xml.\n"},
-    };
-    for (const auto& c : cases) {
-        ScopedEnv strumbookHome("STRUMBOOK_HOME", c.strumbookHome);
-        const Outcome o = run({"search", "кино"});
-        EXPECT_EQ(o.code, cli::kFailure);
-        EXPECT_EQ(o.err, c.message);
-    }
-    ScopedEnv strumbookHome("STRUMBOOK_HOME", "");
-    ScopedEnv home("HOME", "");
-    EXPECT_EQ(run({"search", "кино"}).err,
-              "strumbook-cli: не задана папка каталога: нет переменных STRUMBOOK_HOME и HOME.\n");
-}
-
 TEST_F(CliFixture, TransposeFiltersStandardInputKeepingWhatItCannotHold)
 {
     const Outcome o = run({"transpose", "+2"}, "Am  C\nБелый снег ♪\r\n[G]ля\n");
@@ -511,7 +473,8 @@ TEST_F(CliFixture, TheProgramPastAFileSizeLimitFailsWithTheWritersMessage)
     EXPECT_EQ(said, "strumbook-cli: Не удалось записать файл \"" + catalogue.file(store::kSongsFile)
                         + "\". Каталог не изменён.\n");
     EXPECT_EQ(TempDir::read(catalogue.file(store::kSongsFile)), songs);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(catalogue.dir()), {}), 3);
+    // The three files and the lock file: nothing half-written beside them.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(catalogue.dir()), {}), 4);
 }
 #endif
 
@@ -704,6 +667,128 @@ TEST_F(CliFixture, ADamagedSetFileFailsTheSetCommandsAndStaysAsItWas)
         EXPECT_TRUE(o.err.starts_with("strumbook-cli: ") && o.err.find(file) != std::string::npos) << o.err;
     }
     EXPECT_EQ(TempDir::read(file), "<DATAPACKET>");
+}
+
+} // namespace
+
+namespace {
+
+// What a program killed while it ran leaves: the catalogue's files as they were, and its journal
+// of a new group, a new set with a song and a song's capo.
+void crashedProgram(const TempDir& catalogue, const TempDir& crashed)
+{
+    store::Catalogue program;
+    program.AppDir = catalogue.dir();
+    ASSERT_FALSE(store::OpenForStart(program, edit::ReplayCommand).failure);
+    program.ClientDataSet1.Insert();
+    program.ClientDataSet1.FieldByName("Groop").SetAsString(cp("ДДТ"));
+    program.ClientDataSet1.Post();
+    ASSERT_EQ(program.Sets().Create(cp("Вечер")), "");
+    program.Sets().Add(cp("Вечер"), {cp("КИНО"), cp("ЗВЕЗДА")});
+    store::PlayState capo;
+    capo.capo = 3;
+    program.Play().Set(cp("КИНО"), cp("КУКУШКА"), capo);
+    for (const char* name : {store::kGroupsFile, store::kSongsFile, store::kAlbumsFile})
+        std::filesystem::create_hard_link(catalogue.file(name), crashed.file(name));
+    std::filesystem::copy_file(catalogue.file(store::kJournalFile), crashed.file(store::kJournalFile));
+}
+
+TEST_F(CliFixture, EveryWritingCommandTakesInWhatACrashedProgramJournalledFirst)
+{
+    const std::vector<std::vector<std::string>> commands = {
+        {"group", "rename", "КИНО", "Звери"},
+        {"group", "merge", "ДДТ", "КИНО"},
+        {"group", "delete", "ДДТ"},
+        {"song", "move", "КИНО", "ПАЧКА СИГАРЕТ", "ДДТ"},
+        {"set", "add", "Урок", "--group", "КИНО", "--song", "КУКУШКА"},
+        {"set", "remove", "Вечер", "1"},
+    };
+    for (const std::vector<std::string>& command : commands) {
+        TempDir source, crashed;
+        WriteGroups(source.file(store::kGroupsFile), {"КИНО"});
+        for (const char* name : {store::kSongsFile, store::kAlbumsFile})
+            std::filesystem::copy_file(catalogue.file(name), source.file(name));
+        crashedProgram(source, crashed);
+        std::vector<std::string> args = command;
+        args.insert(args.begin() + 2, crashed.dir());
+        const Outcome o = run(args);
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        ASSERT_EQ(o.code, cli::kSuccess) << o.err;
+        EXPECT_FALSE(std::filesystem::exists(crashed.file(store::kJournalFile)));
+        // The set and the capo the program made are in their files, whatever the command did.
+        EXPECT_NE(TempDir::read(crashed.file(store::kSetListFile)).find("Вечер"), std::string::npos);
+        EXPECT_NE(TempDir::read(crashed.file(store::kPlaySettingsFile)).find("Capo=\"3\""), std::string::npos);
+        const std::vector<std::string> groups = ReadRows(crashed.file(store::kGroupsFile));
+        if (args[1] == "rename")
+            EXPECT_EQ(groups, (std::vector<std::string>{"ЗВЕРИ", "ДДТ"}));
+        else if (args[1] == "merge" || args[1] == "delete")
+            EXPECT_EQ(groups, (std::vector<std::string>{"КИНО"}));
+        else
+            EXPECT_EQ(groups, (std::vector<std::string>{"КИНО", "ДДТ"}));
+    }
+}
+
+TEST_F(CliFixture, ARefusedCommandSaysWhichCommandHoldsTheCatalogue)
+{
+    store::CatalogueLock held(catalogue.dir(), store::Holder::Import, "strumbook-cli group rename");
+    ASSERT_TRUE(held.Held());
+    const Outcome o = run({"set", "add", catalogue.dir(), "Урок", "--group", "КИНО", "--song", "ЗВЕЗДА"});
+    EXPECT_EQ(o.code, cli::kFailure);
+    EXPECT_EQ(o.err, "strumbook-cli: каталог «" + catalogue.dir()
+                         + "» занят: в него пишет команда strumbook-cli group rename (процесс "
+                         + std::to_string(::getpid()) + "); дождитесь её конца и повторите.\n");
+}
+
+// A link planted at the name an export writes is replaced; the file it points to stays as it was.
+TEST_F(CliFixture, ExportsNeverWriteThroughALinkAtTheirName)
+{
+    ASSERT_EQ(run({"set", "add", catalogue.dir(), "Урок", "--group", "КИНО", "--song", "ЗВЕЗДА"}).code, cli::kSuccess);
+    const std::string victim = put("someone-elses.txt", "kept");
+    const std::vector<std::vector<std::string>> exports = {
+        {"export", catalogue.dir(), "--group", "КИНО", "--format", "pdf", "--out"},
+        {"set", "export", catalogue.dir(), "Урок", "--format", "pdf", "--out"},
+        {"set", "export", catalogue.dir(), "Урок", "--format", "txt", "--out"},
+    };
+    for (std::vector<std::string> args : exports) {
+        const std::string out = files.file("out");
+        std::filesystem::remove(out);
+        std::filesystem::create_symlink(victim, out);
+        args.push_back(out);
+        const Outcome o = run(args);
+        EXPECT_EQ(o.code, cli::kSuccess) << o.err;
+        EXPECT_EQ(TempDir::read(victim), "kept") << args[0] << " " << args[3];
+        EXPECT_FALSE(std::filesystem::is_symlink(out)) << args[0] << " " << args[3];
+    }
+}
+
+// Catalogue data that the command line prints, in sets too, never drives the terminal; a group
+// name with a control character is refused, and spaces around a name go.
+TEST_F(CliFixture, SetsPrintNamesEscapedAndGroupNamesAreTrimmedAndCleanOnly)
+{
+    WriteGroups(catalogue.file(store::kGroupsFile), {"КИ\x1BНО"});
+    WriteSongs(catalogue.file(store::kSongsFile), {{"КИ\x1BНО", "ЗВЕ\x07ЗДА", "А", "Рок", "1989", "Am\r\n"}});
+    Outcome o = run({"set", "add", catalogue.dir(), "Урок", "--group", "КИ\x1BНО", "--song", "ЗВЕ\x07ЗДА"});
+    EXPECT_EQ(o.code, cli::kSuccess) << o.err;
+    EXPECT_EQ(o.out, "Создан сборник «Урок».\nВ сборник «Урок» добавлена песня «КИ\\x1BНО - ЗВЕ\\x07ЗДА»: песен в нём 1.\n");
+    o = run({"set", "show", catalogue.dir(), "Урок"});
+    EXPECT_EQ(o.out, "1. КИ\\x1BНО - ЗВЕ\\x07ЗДА\n");
+    o = run({"group", "rename", catalogue.dir(), "КИ\x1BНО", "A\x1B]0;X\x07"});
+    EXPECT_EQ(o.code, cli::kFailure);
+    EXPECT_EQ(o.err, "strumbook-cli: в названии группы есть недопустимые знаки.\n");
+    o = run({"group", "rename", catalogue.dir(), "КИ\x1BНО", "  Кино  "});
+    EXPECT_EQ(o.code, cli::kSuccess) << o.err;
+    EXPECT_EQ(ReadRows(catalogue.file(store::kGroupsFile)), std::vector<std::string>{"КИНО"});
+    o = run({"group", "rename", catalogue.dir(), "КИНО", "   "});
+    EXPECT_EQ(o.err, "strumbook-cli: пустое название группы.\n");
+}
+
+TEST_F(CliFixture, ADamagedSetFileIsToldInRussianBeforeTheReadersWords)
+{
+    const std::string file = catalogue.file("SetList.xml");
+    TempDir::write(file, "<DATAPACKET>");
+    const Outcome o = run({"set", "list", catalogue.dir()});
+    EXPECT_TRUE(o.err.starts_with("strumbook-cli: файл сборников «" + file + "» повреждён и оставлен как есть: "))
+        << o.err;
 }
 
 } // namespace

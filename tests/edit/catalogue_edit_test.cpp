@@ -98,6 +98,12 @@ TEST_P(CatalogueEdit, RefusalsChangeNothing)
     const Case cases[] = {
         {"rename to a taken name", [&] { return edit::RenameGroup(c, cp("КИНО"), cp("алиса")).refusal; }, Refusal::NameTaken},
         {"rename to nothing", [&] { return edit::RenameGroup(c, cp("КИНО"), "").refusal; }, Refusal::EmptyName},
+        {"rename to spaces", [&] { return edit::RenameGroup(c, cp("КИНО"), "   ").refusal; }, Refusal::EmptyName},
+        {"rename to a taken name with spaces around", [&] { return edit::RenameGroup(c, cp("КИНО"), cp(" алиса ")).refusal; },
+         Refusal::NameTaken},
+        {"rename with ESC", [&] { return edit::RenameGroup(c, cp("КИНО"), "A\x1B]0;X\x07").refusal; }, Refusal::BadCharacters},
+        {"rename with a tab", [&] { return edit::RenameGroup(c, cp("КИНО"), "A\tB").refusal; }, Refusal::BadCharacters},
+        {"rename with a line break", [&] { return edit::RenameGroup(c, cp("КИНО"), "A\nB").refusal; }, Refusal::BadCharacters},
         {"rename a missing group", [&] { return edit::RenameGroup(c, cp("АУКЦЫОН"), "X").refusal; }, Refusal::NoGroup},
         {"delete a missing group", [&] { return edit::DeleteGroup(c, cp("кино")).refusal; }, Refusal::NoGroup},
         {"merge into itself", [&] { return edit::MergeGroups(c, cp("КИНО"), cp("КИНО")).refusal; }, Refusal::SameGroup},

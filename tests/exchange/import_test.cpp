@@ -167,7 +167,7 @@ TEST_F(ImportFixture, CharactersOutsideTheCodePageAreNamedInTheReport)
     const ImportReport r = import({file});
     EXPECT_EQ(exchange::ImportReportText(r),
               "Импортировано: 1 из 1. пропущено совпадений 0.\n\n"
-              "Символы «♪», которых нет в кодировке 1251, заменены похожими (?):\nsong.cho");
+              "Символы «♪», которых нет в кодировке 1251, заменены похожими (?):\nsong.cho: ♪ → ?");
     cat.closeTables();
     EXPECT_EQ(cat.songs().back(), "КИНО|ПЕСНЯ|Неизвестный альбом|Неизвестно|0000|? соло\r\nтекст\r\n");
 }

@@ -4,6 +4,9 @@
 #include "store/catalogue.h"
 
 #include "exchange_fixture.h"
+#include "common/temp_dir.h"
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +77,23 @@ TEST(SetExport, FileNamesAreNumberedInSetOrder)
         EXPECT_EQ(names.front(), c.first);
         EXPECT_EQ(names.back(), c.last);
     }
+}
+
+// A title longer than a file name takes is cut at a character boundary, and the songs after it
+// are written too.
+TEST(SetExport, ALongTitleIsCutToAFileNameAndTheRestAreWritten)
+{
+    TempDir dir;
+    const std::vector<song::Song> songs = {make("КИНО", "ЗВЕЗДА", "Am"),
+                                           song::Song{cp1251("КИНО"), std::string(150, '\x97'), "", "", "", "C"}, // "—" ×150
+                                           make("ДДТ", "ОСЕНЬ", "Dm")};
+    const std::vector<std::string> names = exchange::SetFileNames(songs, ".cho");
+    EXPECT_EQ(names[1].size(), 253u); // "02 ", 82 dashes of three bytes, ".cho"
+    EXPECT_EQ(names[1].substr(0, 6), "02 \xE2\x80\x94");
+    EXPECT_EQ(names[1].substr(names[1].size() - 4), ".cho");
+    exchange::ExportSetFolder(dir.dir(), songs, exchange::SongFormat::ChordPro);
+    for (const std::string& name : names)
+        EXPECT_TRUE(std::filesystem::exists(dir.file(name))) << name;
 }
 
 TEST(SetExport, TheTextFileHoldsTheNameAndEachSongUnderItsHeading)

@@ -28,10 +28,10 @@ TEST(OpenLyrics, WritesVersesChorusVerseOrderAndChordsInInternationalNotation)
               "    <released>1988</released>\n    <key>Am</key>\n    <verseOrder>v1 c1 v2 c1</verseOrder>\n"
               "    <songbooks>\n      <songbook name=\"Группа крови\"/>\n    </songbooks>\n  </properties>\n"
               "  <lyrics>\n"
-              "    <verse name=\"v1\">\n      <lines><chord root=\"B\" structure=\"min\"/>Тёплое м<chord root=\"G\"/>есто"
+              "    <verse name=\"v1\">\n      <lines><chord root=\"B\" structure=\"m3-5\"/>Тёплое м<chord root=\"G\"/>есто"
               "</lines>\n    </verse>\n"
-              "    <verse name=\"c1\">\n      <lines><comment>Припев:</comment><chord name=\"E7sus4\"/>Группа к<chord "
-              "root=\"A\" structure=\"min\" bass=\"C\"/>рови</lines>\n    </verse>\n"
+              "    <verse name=\"c1\">\n      <lines><comment>Припев:</comment><chord root=\"E\" structure=\"4-5-m7\"/>Группа к<chord "
+              "root=\"A\" structure=\"m3-5\" bass=\"C\"/>рови</lines>\n    </verse>\n"
               "    <verse name=\"v2\">\n      <lines><comment>Куплет 2:</comment>И есть</lines>\n    </verse>\n"
               "  </lyrics>\n</song>\n");
 }

@@ -35,7 +35,8 @@ check() { # check LINE EXPECTED...
   fi
 }
 
-check 'strumbook-cli ' --help export group import init search set song transpose
+check 'strumbook-cli ' --help --version export group import init search set song transpose
+check 'strumbook-cli --v' --version
 check 'strumbook-cli ex' export
 check 'strumbook-cli export --format ' chordpro openlyrics pdf txt
 check 'strumbook-cli export --format=p' pdf
@@ -55,6 +56,9 @@ check 'strumbook-cli song ' move
 check 'strumbook-cli group rename ' Strumbook songs
 check 'strumbook-cli set ' add export list remove show
 check 'strumbook-cli set export Strumbook Evening --' --diagrams --format --out
+check 'strumbook-cli set export Evening --format ' chordpro pdf txt
+check 'strumbook-cli init ' Strumbook songs
+check 'strumbook-cli init songs ' ''
 check 'strumbook-cli set add S' Strumbook
 [ $status -eq 0 ] && echo "completion: ok"
 exit $status

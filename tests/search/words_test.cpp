@@ -102,6 +102,105 @@ TEST(LyricsWords, StopsWhenAsked)
     EXPECT_FALSE(words.Complete());
 }
 
+// Every hit as the window and the command line show it, with the song it stands for.
+std::vector<std::string> shownWithSongs(const std::vector<search::Hit>& hits)
+{
+    std::vector<std::string> out;
+    for (const search::Hit& h : hits)
+        out.push_back(std::to_string(h.song) + " " + search::HitText(h));
+    return out;
+}
+
+// Songs posted, edited (title, group or text) and deleted a few at a time, groups coming and
+// going: the titles' index and the lyrics' words updated in place for the changes find, hit for
+// hit, what indexes built anew over the changed table find.
+TEST(IndexUpdate, FollowsPostsEditsAndDeletesAsABuildWould)
+{
+    const std::vector<std::string> texts = generatedTexts(900);
+    const char* const groupNames[] = {"КИНО", "Кино", "АРИЯ", "ДДТ", "Дороги", "ёлки", "Елки", "12 стульев", "ZZ Top", "Ария"};
+    const char* const titleWords[] = {"Дорога", "звезда", "Звёздная", "песня", "ночь", "ПЕСНИ", "о", "море", "12", "дор"};
+    std::mt19937 rng(38);
+    const auto pick = [&](const auto& list) { return cp(list[rng() % std::size(list)]); };
+    const auto titleOf = [&] {
+        std::string t = pick(titleWords);
+        for (size_t n = rng() % 3; n > 0; --n)
+            t += " " + pick(titleWords);
+        return t;
+    };
+    size_t nextText = 0;
+    store::TClientDataSet songs;
+    store::DefineSongFields(songs);
+    songs.CreateDataSet();
+    const auto post = [&](bool insert) {
+        if (insert)
+            songs.Insert();
+        else
+            songs.Edit();
+        const unsigned what = insert ? 7 : 1u << rng() % 3;
+        if (what & 1)
+            songs.FieldByName("Groop").SetAsString(rng() % 9 ? pick(groupNames) : "NEW " + std::to_string(rng() % 5));
+        if (what & 2)
+            songs.FieldByName("Soong").SetAsString(titleOf());
+        if (what & 4)
+            songs.FieldByName("Text").SetAsString(texts[nextText++ % texts.size()]);
+        songs.Post();
+    };
+    for (int i = 0; i < 300; ++i)
+        post(true);
+
+    const auto textOf = [&](size_t s) {
+        return std::string_view(songs.AllRecordValues(static_cast<int>(s))[static_cast<size_t>(songs.FindField("Text"))]);
+    };
+    auto index = std::make_unique<search::Index>(songs);
+    auto words = std::make_unique<search::LyricsWords>(index->Count(), textOf);
+    const char* const queries[] = {"д", "до", "дор", "дорога", "зв", "звезда", "звёздная дорога", "п", "песн о",
+                                   "кино", "new", "new 3", "12", "ёлки", "кружится", "светит звезды", "елк вдаль",
+                                   "ария дорога", "z", "абракадабра"};
+    for (int round = 0; round < 80; ++round) {
+        std::vector<search::SongChange> changes;
+        for (size_t n = 1 + rng() % 4; n > 0; --n) {
+            const unsigned kind = rng() % 3;
+            const int count = songs.AllRecordCount();
+            if (kind == 0 || count < 10) {
+                post(true);
+                changes.push_back({search::SongChange::Kind::Added, static_cast<size_t>(songs.AllRecordCount() - 1)});
+                continue;
+            }
+            const int at = static_cast<int>(rng() % static_cast<unsigned>(count));
+            songs.First();
+            for (int k = 0; k < at; ++k)
+                songs.Next();
+            if (kind == 1) {
+                post(false);
+                changes.push_back({search::SongChange::Kind::Replaced, static_cast<size_t>(at)});
+            } else {
+                songs.Delete();
+                changes.push_back({search::SongChange::Kind::Removed, static_cast<size_t>(at)});
+            }
+        }
+        auto updated = std::make_unique<search::Index>(*index);
+        updated->Update(songs, changes);
+        auto updatedWords = std::make_unique<search::LyricsWords>(*words);
+        updatedWords->Update(changes, textOf);
+        const search::Index built(songs);
+        const search::LyricsWords builtWords(built.Count(), textOf);
+        ASSERT_EQ(updated->Size(), built.Size());
+        ASSERT_EQ(updatedWords->Songs(), builtWords.Songs());
+        for (const char* q : queries)
+            for (const search::Scope scope :
+                 {search::Scope::TitlesAndGroups, search::Scope::Lyrics, search::Scope::Everything}) {
+                const std::vector<std::string> expected = shownWithSongs(built.Find(cp(q), scope, nullptr, &builtWords));
+                ASSERT_EQ(shownWithSongs(updated->Find(cp(q), scope, nullptr, updatedWords.get())), expected)
+                    << "round " << round << ": " << q;
+                ASSERT_EQ(shownWithSongs(updated->Find(cp(q), scope)), expected) << "round " << round << ": " << q;
+            }
+        index = std::move(updated);
+        words = std::move(updatedWords);
+    }
+    EXPECT_GT(index->Updated(), 100u);
+    EXPECT_GT(words->Updated(), 100u);
+}
+
 class KeptIndexTest : public ::testing::Test {
 protected:
     KeptIndexTest()
@@ -127,7 +226,7 @@ protected:
     store::TClientDataSet songs;
 };
 
-TEST_F(KeptIndexTest, ServesWhileTheSongsStayAndIsBuiltAgainWhenTheyChange)
+TEST_F(KeptIndexTest, ServesWhileTheSongsStayFollowsSingleChangesAndIsBuiltAgainForOthers)
 {
     search::KeptIndex kept(songs);
     const uint64_t at = songs.ChangeCount();
@@ -146,26 +245,41 @@ TEST_F(KeptIndexTest, ServesWhileTheSongsStayAndIsBuiltAgainWhenTheyChange)
     EXPECT_EQ(kept.TitleBuilds(), 1);
     EXPECT_EQ(kept.WordBuilds(), 1);
 
-    // A new song: built again, and the new song found; the words wait for their builder.
+    // A new song: both indexes follow it in place, the old ones left as they were.
     add("КИНО", "Звезда по имени Солнце", "Am\r\nА дорога вдаль\r\n");
     const search::KeptIndex::Indexes changed = kept.Get(songs.ChangeCount());
     EXPECT_NE(changed.titles, first.titles);
-    EXPECT_FALSE(changed.words);
+    EXPECT_TRUE(changed.words);
     const std::vector<std::string> both = {"КИНО - Звезда по имени Солнце — А дорога вдаль",
                                            "АРИЯ - Беспечный ангел — Он не знает слова «дорога»"};
     EXPECT_EQ(find(kept, "дорога"), both);
+    EXPECT_EQ(shown(first.titles->Find(cp("дорога"), search::Scope::Everything, nullptr, first.words.get())),
+              std::vector<std::string>{"АРИЯ - Беспечный ангел — Он не знает слова «дорога»"});
     kept.Prepare();
     kept.WaitForBuilder();
-    EXPECT_TRUE(kept.Get(songs.ChangeCount()).words);
     EXPECT_EQ(find(kept, "дорога"), both);
-    EXPECT_EQ(kept.TitleBuilds(), 2);
-    EXPECT_EQ(kept.WordBuilds(), 2);
+    EXPECT_EQ(kept.TitleBuilds(), 1);
+    EXPECT_EQ(kept.WordBuilds(), 1);
+    EXPECT_EQ(kept.TitleUpdates(), 1);
+    EXPECT_EQ(kept.WordUpdates(), 1);
 
-    // A deletion changes the songs too.
+    // An edit and a deletion are followed too.
+    songs.First();
+    songs.Edit();
+    songs.FieldByName("Soong").SetAsString(cp("Кукушка (live)"));
+    songs.Post();
+    kept.Prepare();
+    EXPECT_EQ(find(kept, "live"), std::vector<std::string>{"КИНО - Кукушка (live)"});
     songs.First();
     songs.Delete();
     EXPECT_EQ(find(kept, "кукушка"), std::vector<std::string>{});
-    EXPECT_EQ(kept.TitleBuilds(), 3);
+    EXPECT_EQ(kept.TitleBuilds(), 1);
+    EXPECT_EQ(kept.TitleUpdates(), 3);
+
+    // Many records at once: built again.
+    songs.DeleteWhere("Groop", cp("КИНО"));
+    EXPECT_EQ(find(kept, "дорога"), std::vector<std::string>{"АРИЯ - Беспечный ангел — Он не знает слова «дорога»"});
+    EXPECT_EQ(kept.TitleBuilds(), 2);
 }
 
 // A search right after Prepare takes the titles the builder makes, never a second build of them;

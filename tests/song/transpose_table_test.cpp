@@ -176,3 +176,28 @@ TEST(TransposeTable, MovesAddUp)
 }
 
 } // namespace
+
+namespace {
+
+// A slash chord's bass is spelled by its interval to the root, so a move and the move back give
+// the chords again: E7/G# up a major third has B# for its bass, written C, and C under G#7 (or Ab7)
+// is read back as that third. (A move that pushed a chord along may leave other blanks; a line that
+// reads as German notation once moved holds no trace of its B, as in the chains above.)
+TEST(TransposeBass, AMoveAndTheMoveBackGiveTheSlashChordsAgain)
+{
+    EXPECT_TRUE(song::Transpose(std::string("E7/G#"), 4).ends_with("7/C"));
+    EXPECT_EQ(song::Transpose(std::string("G#7/C"), -4), "E7/G#");
+    EXPECT_EQ(song::Transpose(std::string("Ab7/C"), -4), "E7/G#");
+    const char* const lines[] = {"E7/G#", "Am  E7/G#  Am", "C  G/B  Am  Am/G  F  C/E  Dm7  G7",
+                                 "D  D/F#  G  A/C#", "Bm  Bm/A  G  F#7/A#", "F  C/E  Bb/D  C7/G", "Em  B7/D#  Em",
+                                 "A  E/G#  F#m  C#m/E", "Db  Ab/C  Bbm  Fm/Ab"};
+    for (const std::string line : lines)
+        for (int shift = -11; shift <= 11; ++shift) {
+            const std::string via = song::Transpose(line, shift);
+            if (shift == 0 || song::UsesHNotation(via) != song::UsesHNotation(line))
+                continue;
+            EXPECT_EQ(squeezed(song::Transpose(via, -shift)), squeezed(line)) << line << " by " << shift << " via " << via;
+        }
+}
+
+} // namespace

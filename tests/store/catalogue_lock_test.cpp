@@ -10,7 +10,10 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,7 +44,7 @@ int inChild(const std::function<int()>& body)
 
 } // namespace
 
-TEST(CatalogueLock, OneHolderAtATimeAndTheFolderStaysUntouched)
+TEST(CatalogueLock, OneHolderAtATimeAndOnlyItsLockFileIsMade)
 {
     TempDir dir;
     {
@@ -58,11 +61,14 @@ TEST(CatalogueLock, OneHolderAtATimeAndTheFolderStaysUntouched)
                   static_cast<int>(FolderHold::HeldByOther));
         // The same folder named without the separator is the same folder.
         EXPECT_EQ(CatalogueLock(dir.dir().substr(0, dir.dir().size() - 1)).State(), FolderHold::HeldByOther);
-        EXPECT_TRUE(entries(dir.dir()).empty());
+        EXPECT_EQ(entries(dir.dir()), std::set<std::string>{store::kLockFile});
+        struct stat st;
+        ASSERT_EQ(::stat(dir.file(store::kLockFile).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
     }
     EXPECT_FALSE(store::IsCatalogueHeld(dir.dir()));
     EXPECT_EQ(CatalogueLock(dir.dir()).State(), FolderHold::Held);
-    EXPECT_TRUE(entries(dir.dir()).empty());
+    EXPECT_EQ(entries(dir.dir()), std::set<std::string>{store::kLockFile});
 }
 
 TEST(CatalogueLock, AHolderThatDiesLetsTheFolderGo)
@@ -150,7 +156,7 @@ TEST(CatalogueLock, LeftoversOfTheWritersTemporaryFilesGoAndNothingElse)
         CatalogueLock holder(dir.dir());
         CatalogueLock refused(dir.dir());
         EXPECT_TRUE(store::RemoveLeftoverTemporaries(refused).empty());
-        EXPECT_EQ(entries(dir.dir()).size(), leftovers.size() + others.size() + 2);
+        EXPECT_EQ(entries(dir.dir()).size(), leftovers.size() + others.size() + 3);
     }
 
     CatalogueLock lock(dir.dir());
@@ -162,6 +168,7 @@ TEST(CatalogueLock, LeftoversOfTheWritersTemporaryFilesGoAndNothingElse)
     std::set<std::string> remaining(others.begin(), others.end());
     remaining.insert("Groop.xml.tmp-dir000");
     remaining.insert("Soong.xml.tmp-link00");
+    remaining.insert(store::kLockFile);
     EXPECT_EQ(entries(dir.dir()), remaining);
     EXPECT_EQ(TempDir::read(elsewhere.file("target")), "keep");
 }
@@ -190,6 +197,63 @@ TEST(CatalogueLock, TheFileAnInterruptedSaveLeavesIsRemoved)
 
     CatalogueLock lock(dir.dir());
     EXPECT_EQ(store::RemoveLeftoverTemporaries(lock).size(), 1u);
-    EXPECT_EQ(entries(dir.dir()), std::set<std::string>{"Soong.xml"});
+    EXPECT_EQ(entries(dir.dir()), (std::set<std::string>{"Soong.xml", store::kLockFile}));
     EXPECT_EQ(TempDir::read(dir.file("Soong.xml")), "old");
+}
+
+// Another user who may read the catalogue folder locks it as the old lock was taken, and opens
+// what he can: the owner still holds the catalogue.
+TEST(CatalogueLock, AnotherUserCannotLockTheOwnerOut)
+{
+    TempDir dir;
+    ::chmod(dir.dir().c_str(), 0755);
+    { CatalogueLock made(dir.dir()); } // the lock file is there, as after any earlier run
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(1);
+        const int folder = ::open(dir.dir().c_str(), O_RDONLY | O_DIRECTORY);
+        (void)!::flock(folder, LOCK_EX | LOCK_NB);
+        const int lockFile = ::open(dir.file(store::kLockFile).c_str(), O_RDONLY);
+        if (lockFile >= 0)
+            (void)!::flock(lockFile, LOCK_EX | LOCK_NB);
+        const CatalogueLock tried(dir.dir());
+        const char c = tried.Held() ? 'y' : 'n';
+        (void)!::write(ready[1], &c, 1);
+        char wait;
+        (void)!::read(done[0], &wait, 1); // holds what it took until the owner has tried
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    EXPECT_EQ(c, 'n');
+    const CatalogueLock owner(dir.dir());
+    EXPECT_TRUE(owner.Held()) << owner.Error();
+    (void)!::write(done[1], "x", 1);
+    ::waitpid(pid, nullptr, 0);
+    for (int fd : {ready[0], ready[1], done[0], done[1]})
+        ::close(fd);
+}
+
+TEST(CatalogueLock, SaysWhoHoldsTheFolder)
+{
+    TempDir dir;
+    EXPECT_EQ(store::CatalogueHolderInfo(dir.dir()).kind, store::Holder::None);
+    {
+        CatalogueLock lock(dir.dir(), store::Holder::Import, "strumbook-cli group rename");
+        const store::HolderInfo info = store::CatalogueHolderInfo(dir.dir());
+        EXPECT_EQ(info.kind, store::Holder::Import);
+        EXPECT_EQ(info.command, "strumbook-cli group rename");
+        EXPECT_EQ(info.pid, ::getpid());
+    }
+    {
+        CatalogueLock lock(dir.dir());
+        const store::HolderInfo info = store::CatalogueHolderInfo(dir.dir());
+        EXPECT_EQ(info.kind, store::Holder::Program);
+        EXPECT_EQ(info.command, "");
+    }
+    EXPECT_EQ(store::CatalogueHolderInfo(dir.dir()).kind, store::Holder::None);
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -604,22 +606,27 @@ TEST(Dataset, EveryChangeOfTheRecordsMovesTheChangeCountAndReadingDoesNot)
     t.SaveToFile(file);
     t.SetFileName(file);
 
+    using Kind = store::RecordChange::Kind;
     struct Step {
         const char* what;
         std::function<void()> run;
         bool changes;
+        // What the change log tells of it: one record changed (kind, engine position), or nothing
+        // to follow.
+        std::optional<std::pair<Kind, size_t>> record;
     };
     const std::vector<Step> steps = {
-        {"walk", [&] { walk(t, "Soong"); }, false},
-        {"order", [&] { t.SetIndexName("ByGroup"); }, false},
-        {"edit then cancel", [&] { t.Edit(); t.FieldByName("Soong").SetAsString("x"); t.Cancel(); }, false},
-        {"post an insert", [&] { add(t, "C", "three"); }, true},
-        {"post an edit", [&] { t.First(); t.Edit(); t.FieldByName("Soong").SetAsString("x"); t.Post(); }, true},
-        {"delete", [&] { t.Last(); t.Delete(); }, true},
-        {"keep the shown order", [&] { t.SaveInShownOrder(file); }, true},
-        {"close", [&] { t.Close(); }, true},
-        {"open", [&] { t.Open(); }, true},
-        {"create anew", [&] { t.Close(); t.CreateDataSet(); }, true},
+        {"walk", [&] { walk(t, "Soong"); }, false, {}},
+        {"order", [&] { t.SetIndexName("ByGroup"); }, false, {}},
+        {"edit then cancel", [&] { t.Edit(); t.FieldByName("Soong").SetAsString("x"); t.Cancel(); }, false, {}},
+        {"post an insert", [&] { add(t, "C", "three"); }, true, {{Kind::Added, 2}}},
+        // By group A stands first, second in the engine order.
+        {"post an edit", [&] { t.First(); t.Edit(); t.FieldByName("Soong").SetAsString("x"); t.Post(); }, true, {{Kind::Replaced, 1}}},
+        {"delete", [&] { t.Last(); t.Delete(); }, true, {{Kind::Removed, 2}}},
+        {"keep the shown order", [&] { t.SaveInShownOrder(file); }, true, {}},
+        {"close", [&] { t.Close(); }, true, {}},
+        {"open", [&] { t.Open(); }, true, {}},
+        {"create anew", [&] { t.Close(); t.CreateDataSet(); }, true, {}},
     };
     int heard = 0;
     t.SetChangeListener([&] { ++heard; });
@@ -629,8 +636,30 @@ TEST(Dataset, EveryChangeOfTheRecordsMovesTheChangeCountAndReadingDoesNot)
         step.run();
         EXPECT_EQ(t.ChangeCount() != before, step.changes) << step.what;
         EXPECT_EQ(heard != heardBefore, step.changes) << step.what;
+        const std::optional<std::vector<store::RecordChange>> log = t.RecordChangesSince(before);
+        if (step.record) {
+            ASSERT_TRUE(log && log->size() == 1) << step.what;
+            EXPECT_EQ(log->front().kind, step.record->first) << step.what;
+            EXPECT_EQ(log->front().position, step.record->second) << step.what;
+        } else {
+            EXPECT_EQ(log.has_value(), !step.changes) << step.what;
+            EXPECT_TRUE(!log || log->empty()) << step.what;
+        }
     }
     t.SetChangeListener({});
+
+    // Changes of single records are told in their order, for as far back as the log reaches.
+    const uint64_t start = t.ChangeCount();
+    for (int i = 0; i < 600; ++i)
+        add(t, "G", std::to_string(i));
+    const uint64_t late = t.ChangeCount();
+    t.First();
+    t.Delete();
+    EXPECT_FALSE(t.RecordChangesSince(start)) << "forgotten";
+    const std::optional<std::vector<store::RecordChange>> last = t.RecordChangesSince(late);
+    ASSERT_TRUE(last && last->size() == 1);
+    EXPECT_EQ(last->front().kind, Kind::Removed);
+    ASSERT_TRUE(t.RecordChangesSince(late - 1) && t.RecordChangesSince(late - 1)->size() == 2);
 
     // Another table's change is never this table's number.
     TClientDataSet other;

@@ -1,7 +1,9 @@
 // The journal: changes applied since the files were last written survive a crash.
 #include "driver/journal_script.h"
 
+#include "common/file_size_limit.h"
 #include "common/temp_dir.h"
+#include "common/unprivileged.h"
 #include "store/catalogue_start.h"
 #include "store/datapacket.h"
 #include "store/journal.h"
@@ -10,12 +12,15 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,7 +37,7 @@ struct Session : store::Catalogue {
     explicit Session(const TempDir& dir)
     {
         AppDir = dir.dir();
-        EXPECT_FALSE(store::OpenForStart(*this).failure);
+        EXPECT_FALSE(store::OpenForStart(*this, {}).failure);
     }
 };
 
@@ -55,6 +60,9 @@ void crashCopy(const TempDir& from, const TempDir& to)
 {
     for (const char* name : {store::kGroupsFile, store::kSongsFile, store::kAlbumsFile})
         fs::create_hard_link(from.file(name), to.file(name));
+    for (const char* name : {store::kSetListFile, store::kPlaySettingsFile})
+        if (fs::exists(from.file(name)))
+            fs::create_hard_link(from.file(name), to.file(name));
     fs::copy_file(from.file(store::kJournalFile), to.file(store::kJournalFile));
 }
 
@@ -63,15 +71,17 @@ struct Restart {
     std::vector<std::string> state;
 };
 
-Restart restart(const TempDir& dir)
+Restart restart(const std::string& dir)
 {
     store::Catalogue c;
-    c.AppDir = dir.dir();
-    Restart r{store::OpenForStart(c), {}};
+    c.AppDir = dir;
+    Restart r{store::OpenForStart(c, {}), {}};
     r.state = State(c);
     c.EndJournal();
     return r;
 }
+
+Restart restart(const TempDir& dir) { return restart(dir.dir()); }
 
 TEST(Journal, ARestartAfterACrashFindsEveryChangeAndWritesIt)
 {
@@ -199,6 +209,232 @@ TEST(Journal, AKillAtARandomMomentLosesNoAppliedChange)
         EXPECT_TRUE(asReported || oneMore) << "run " << run << ": killed " << delayUs << " µs after change " << killAfter << ", "
                                            << reported << " changes reported";
     }
+}
+
+} // namespace
+
+namespace {
+
+// Runs `body` in a child process that may not take longer than `seconds`: what it printed, or why
+// it did not end well ("timed out", "killed by signal N", "exit N").
+std::string inChild(const std::function<std::string()>& body, int seconds = 20)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return "no pipe";
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(out[0]);
+        std::string said;
+        try {
+            said = body();
+        } catch (const std::exception& e) {
+            said = std::string("threw: ") + e.what();
+        }
+        (void)!write(out[1], said.data(), said.size());
+        _exit(0);
+    }
+    close(out[1]);
+    std::string said;
+    char buffer[4096];
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        pollfd p{out[0], POLLIN, 0};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            close(out[0]);
+            return "timed out";
+        }
+        const ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        said.append(buffer, static_cast<size_t>(n));
+    }
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status))
+        return "killed by signal " + std::to_string(WTERMSIG(status));
+    return said;
+}
+
+// Something that is not a regular file at the journal's name: the start never crashes, never
+// waits on it, never writes through it, and says that changes are not safe from a crash.
+TEST(Journal, WhatStandsAtItsNameIsNeverFollowedNorWaitedOn)
+{
+    const struct {
+        const char* what;
+        std::function<void(const std::string& name, const std::string& outside)> make;
+        const char* said;
+    } cases[] = {
+        {"folder", [](const std::string& name, const std::string&) { fs::create_directory(name); }, "папка"},
+        {"named pipe", [](const std::string& name, const std::string&) { ASSERT_EQ(mkfifo(name.c_str(), 0600), 0); },
+         "именованный канал"},
+        {"link to a file", [](const std::string& name, const std::string& outside) { fs::create_symlink(outside, name); },
+         "символическая ссылка"},
+        {"dangling link",
+         [](const std::string& name, const std::string& outside) { fs::create_symlink(outside + ".missing", name); },
+         "символическая ссылка"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir, elsewhere;
+        journal_script::WriteStart(dir.dir());
+        const std::string outside = elsewhere.file("someone-elses.txt");
+        TempDir::write(outside, "kept as it is");
+        c.make(dir.file(store::kJournalFile), outside);
+        const std::string said = inChild([&] {
+            store::Catalogue cat;
+            cat.AppDir = dir.dir();
+            const store::StartResult r = store::OpenForStart(cat, {});
+            if (r.failure || !cat.journal)
+                return std::string("no start");
+            Apply(cat, 1);
+            return cat.journal->Problem();
+        });
+        EXPECT_EQ(said, std::string("не удалось создать журнал изменений \u00AB") + dir.file(store::kJournalFile)
+                            + "\u00BB: на его месте " + c.said)
+            << c.what;
+        EXPECT_EQ(TempDir::read(outside), "kept as it is") << c.what;
+        EXPECT_FALSE(fs::exists(outside + ".missing")) << c.what;
+    }
+}
+
+// A journal that cannot be written: the problem is said at once, the changes wait in memory, and
+// the next change after the disk has room again writes them all.
+TEST(Journal, AChangeThatCannotBeMadeDurableIsSaidAndTriedAgainAtTheNext)
+{
+    TempDir live, crashed;
+    journal_script::WriteStart(live.dir());
+    Session cat(live);
+    int told = 0;
+    cat.journal->SetProblemListener([&] { ++told; });
+    Apply(cat, 0);
+    {
+        const FileSizeLimit full(fs::file_size(live.file(store::kJournalFile)) + 16);
+        Apply(cat, 1);
+        EXPECT_EQ(cat.journal->Problem(), std::string("не удалось записать журнал изменений \u00AB")
+                                              + live.file(store::kJournalFile) + "\u00BB: File too large");
+        Apply(cat, 2);
+        EXPECT_TRUE(cat.journal->Failed());
+    }
+    EXPECT_EQ(told, 1);
+    Apply(cat, 3);
+    EXPECT_FALSE(cat.journal->Failed());
+    EXPECT_EQ(told, 2);
+    crashCopy(live, crashed);
+    EXPECT_EQ(restart(crashed).state, stateAfter(4));
+}
+
+// A folder that takes no new file at start: said, and the journal is made at the first change
+// once it does, with every change since the start in it.
+TEST(Journal, AJournalThatCouldNotBeMadeAtStartIsMadeAtTheFirstChangeThatCan)
+{
+    TempDir live;
+    journal_script::WriteStart(live.dir());
+    const std::string crashed = live.file("crashed/");
+    EXPECT_EQ(RunUnprivileged(live.dir(), [&] {
+                  fs::permissions(live.dir(), fs::perms::owner_read | fs::perms::owner_exec);
+                  Session cat(live);
+                  if (cat.journal->Problem()
+                      != "не удалось создать журнал изменений \u00AB" + live.file(store::kJournalFile)
+                             + "\u00BB: Permission denied")
+                      return 1;
+                  Apply(cat, 0);
+                  Apply(cat, 1);
+                  fs::permissions(live.dir(), fs::perms::owner_all);
+                  Apply(cat, 2);
+                  if (cat.journal->Failed())
+                      return 2;
+                  fs::create_directory(crashed);
+                  for (const char* name : {store::kGroupsFile, store::kSongsFile, store::kAlbumsFile})
+                      fs::create_hard_link(live.file(name), crashed + name);
+                  fs::copy_file(live.file(store::kJournalFile), crashed + store::kJournalFile);
+                  return 0;
+              }),
+              0);
+    EXPECT_EQ(restart(crashed).state, stateAfter(3));
+}
+
+// A journal whose files still match but that cannot be applied whole changes nothing: it is set
+// aside under a name with the date and reported, and the tables are as the files have them.
+TEST(Journal, AJournalThatCannotBeAppliedWholeIsSetAsideAndChangesNothing)
+{
+    TempDir live, crashed;
+    journal_script::WriteStart(live.dir());
+    {
+        Session cat(live);
+        for (int i = 0; i < 4; ++i) // a group, a song, a text, the last song deleted
+            Apply(cat, i);
+        crashCopy(live, crashed);
+    }
+    // The songs file loses two of its rows in place, keeping its size and time: the journal still
+    // takes it for the file it saw, and its deletion names a row past the end.
+    const std::string songs = crashed.file(store::kSongsFile);
+    struct stat before;
+    ASSERT_EQ(stat(songs.c_str(), &before), 0);
+    std::string bytes = TempDir::read(songs);
+    for (int cut = 0; cut < 2; ++cut) {
+        const size_t row = bytes.rfind("<ROW ");
+        const size_t end = bytes.find("/>", row) + 2;
+        bytes.replace(row, end - row, std::string(end - row, ' '));
+    }
+    {
+        FILE* f = std::fopen(songs.c_str(), "r+b");
+        ASSERT_TRUE(f);
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+        std::fclose(f);
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(utimensat(AT_FDCWD, songs.c_str(), times, 0), 0);
+    }
+    const std::string journal = TempDir::read(crashed.file(store::kJournalFile));
+    const Restart r = restart(crashed);
+    EXPECT_EQ(r.result.replayed, 0);
+    std::vector<fs::path> aside;
+    for (const auto& e : fs::directory_iterator(crashed.dir()))
+        if (e.path().filename().string().rfind("Strumbook.journal.", 0) == 0)
+            aside.push_back(e.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(TempDir::read(aside[0]), journal);
+    EXPECT_EQ(r.result.journalMessage,
+              "Журнал изменений \u00AB" + crashed.file(store::kJournalFile)
+                  + "\u00BB не удалось применить целиком: запись журнала называет строку за концом таблицы песен. Он "
+                    "отложен под именем \u00AB"
+                  + aside[0].filename().string() + "\u00BB, а каталог открыт таким, каким его сохранили файлы.");
+    // As the files have them: the first song only, no new group.
+    store::Catalogue files;
+    files.AppDir = crashed.dir();
+    files.OpenGroups();
+    files.OpenAlbums();
+    files.OpenSongs();
+    EXPECT_EQ(r.state, State(files));
+    EXPECT_EQ(files.ClientDataSet2.AllRecordCount(), 1);
+}
+
+// The journal and the side files are new files of the catalogue: they take its files' mode, so
+// that nobody the catalogue keeps out reads a song from them.
+TEST(Journal, TakesTheModeOfTheCatalogueFiles)
+{
+    TempDir live;
+    journal_script::WriteStart(live.dir());
+    for (const char* name : {store::kGroupsFile, store::kSongsFile, store::kAlbumsFile})
+        fs::permissions(live.file(name), fs::perms::owner_read | fs::perms::owner_write);
+    const mode_t mask = umask(022);
+    {
+        Session cat(live);
+        Apply(cat, 1);
+        Apply(cat, 5); // a set
+        Apply(cat, 7); // a capo
+        cat.CloseTables();
+        for (const char* name : {store::kJournalFile, store::kSetListFile, store::kPlaySettingsFile}) {
+            struct stat st;
+            ASSERT_EQ(stat(live.file(name).c_str(), &st), 0) << name;
+            EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
+        }
+    }
+    umask(mask);
 }
 
 } // namespace

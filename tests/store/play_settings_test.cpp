@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <chrono>
 #include <functional>
 
 using store::PlaySettings;
@@ -102,6 +103,8 @@ TEST_F(PlaySettingsFile, ADamagedFileIsReportedAndLeftAlone)
     const std::string damaged[] = {
         "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>",                 // cut short
         file(row("A", "x")).replace(file("").find("Capo"), 4, "Kapo"), // a field missing
+        // No declaration and one broken byte: read as code page 1251 it would be written back garbled.
+        file(row("A", "x") + row("A", "\xD0\x9A\xFF")).substr(file("").find('\n') + 1),
     };
     for (const std::string& bytes : damaged) {
         TempDir::write(path, bytes);
@@ -119,6 +122,33 @@ TEST_F(PlaySettingsFile, ADamagedFileIsReportedAndLeftAlone)
     std::filesystem::remove(path);
     EXPECT_FALSE(missing.Find("A", "x"));
     EXPECT_EQ(missing.Damage(), "");
+}
+
+// A file of many songs: renaming a group and following a merge take one pass over it, so ten times
+// the rows take about ten times as long.
+TEST_F(PlaySettingsFile, FollowingAGroupTakesTimeInProportionToTheFile)
+{
+    auto timed = [&](int n) {
+        std::string rows;
+        for (int i = 0; i < n; ++i)
+            rows += row("A", ("SONG " + std::to_string(i)).c_str()) + row("B", ("SONG " + std::to_string(i)).c_str());
+        TempDir::write(path, file(rows));
+        PlaySettings s = open();
+        const auto start = std::chrono::steady_clock::now();
+        s.RenameGroup("A", "B");
+        std::vector<std::pair<std::string, std::string>> titles;
+        for (int i = 0; i < n; ++i)
+            titles.emplace_back("SONG " + std::to_string(i), "SONG " + std::to_string(i) + " VER.1");
+        s.MoveSongs("B", "C", titles);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(s.Find("C", "SONG 7 VER.1")->capo, 2);
+        EXPECT_FALSE(s.Find("A", "SONG 7"));
+        EXPECT_FALSE(s.Find("B", "SONG 7"));
+        return seconds;
+    };
+    const double small = timed(3000);
+    const double large = timed(30000);
+    EXPECT_LT(large, 20 * small + 0.5) << small << " s for 3,000 songs, " << large << " s for 30,000";
 }
 
 TEST_F(PlaySettingsFile, ValuesOutOfRangeAreBroughtWithinAndForeignOnesKept)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -214,8 +215,11 @@ TEST_F(SetListFile, TheSetAddedToLastIsOfferedFirst)
 
 TEST_F(SetListFile, ADamagedFileIsReportedOnceAndLeftAlone)
 {
+    // The last: no declaration and one broken byte, which read as code page 1251 would be written
+    // back garbled.
     for (const std::string& bytes : {std::string("<DATAPACKET><ROWDATA>"),
-                                     file("").replace(file("").find("SetName"), 7, "Name")}) {
+                                     file("").replace(file("").find("SetName"), 7, "Name"),
+                                     file("<ROW SetName=\"\xD0\x92\xFF\" Position=\"0\"/>\n").substr(file("").find('\n') + 1)}) {
         TempDir::write(path, bytes);
         SetList s = open();
         EXPECT_TRUE(s.TakeDamageReport());
@@ -229,6 +233,35 @@ TEST_F(SetListFile, ADamagedFileIsReportedOnceAndLeftAlone)
         s.Save();
         EXPECT_EQ(TempDir::read(path), bytes);
     }
+}
+
+// Many sets: reading them, listing each and adding a song take time in proportion to the file.
+TEST_F(SetListFile, ManySetsTakeTimeInProportionToTheirNumber)
+{
+    auto timed = [&](int n) {
+        std::string rows;
+        for (int i = 0; i < n; ++i) {
+            const std::string name = "Set " + std::to_string(i);
+            rows += "<ROW SetName=\"" + name + "\" Position=\"0\"/>\n<ROW SetName=\"" + name
+                    + "\" Position=\"1\" Groop=\"G\" Soong=\"S\"/>\n";
+        }
+        TempDir::write(path, file(rows));
+        const auto start = std::chrono::steady_clock::now();
+        SetList s = open();
+        size_t songs = 0;
+        for (const std::string& name : s.Names()) {
+            songs += s.Find(name)->songs.size();
+            s.TakeLost(name);
+        }
+        EXPECT_TRUE(s.Add("set " + std::to_string(n - 1), SetSong{"G", "T"}));
+        s.Save();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(songs, static_cast<size_t>(n));
+        return seconds;
+    };
+    const double small = timed(3000);
+    const double large = timed(30000);
+    EXPECT_LT(large, 20 * small + 0.5) << small << " s for 3,000 sets, " << large << " s for 30,000";
 }
 
 TEST_F(SetListFile, IsWrittenWhenTheCatalogueClosesItsTables)

@@ -120,7 +120,8 @@ TEST_F(ExchangeWindows, ImportAsksOnceAboutCharactersTheCodePageLacks)
     const Case cases[] = {
         {"replace", 0, 5,
          "Импортировано: 2 из 2. пропущено совпадений 0.\n\n"
-         "Символы «ö, ♪», которых нет в кодировке 1251, заменены похожими (o, ?):\nbjork.cho\nsolo.cho"},
+         "Символы «ö, ♪», которых нет в кодировке 1251, заменены похожими (o, ?):\nbjork.cho: ö → o\n"
+         "solo.cho: ♪ → ?"},
         {"back", 1, 3, nullptr},
     };
     for (const Case& c : cases) {
@@ -139,6 +140,26 @@ TEST_F(ExchangeWindows, ImportAsksOnceAboutCharactersTheCodePageLacks)
             EXPECT_EQ(prompts.messages[1].text, U(c.report));
         EXPECT_EQ(ReadRows(appDir + "Soong.xml").size(), static_cast<size_t>(c.songs));
     }
+}
+
+// The window's import reads with the same reader as strumbook-cli: a file nested too deep is refused
+// with a message instead of ending the program.
+TEST_F(ExchangeWindows, ImportRefusesAnXmlFileNestedTooDeep)
+{
+    start(kino());
+    std::string deep = "<?xml version=\"1.0\"?>\n<song xmlns=\"http://openlyrics.info/namespace/2009/song\" version=\"0.9\">"
+                       "<properties><titles><title>Deep</title></titles></properties><lyrics><verse name=\"v1\"><lines>";
+    for (int i = 0; i < 30000; ++i)
+        deep += "<a>";
+    for (int i = 0; i < 30000; ++i)
+        deep += "</a>";
+    deep += "</lines></verse></lyrics></song>\n";
+    prompts.filesAnswers.push_back(QStringList{QString::fromStdString(put("deep.xml", deep))});
+    triggerMain("Import1");
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text, U("Импортировано: 0 из 1. пропущено совпадений 0.\n\n"
+                                          "Не импортированы:\ndeep.xml: слишком глубокая вложенность элементов XML"));
+    EXPECT_EQ(ReadRows(appDir + "Soong.xml").size(), 3u);
 }
 
 TEST_F(ExchangeWindows, ImportCancelledDoesNothing)

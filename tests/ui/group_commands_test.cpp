@@ -100,10 +100,19 @@ TEST_F(GroupCommands, RenameRefusesATakenOrEmptyNameAndStaysOpen)
         retype(rename(d)->XPEdit1, "");
         click(rename(d)->XPButton1);
         EXPECT_TRUE(d->isVisible());
+        // Spaces around a name go; a control character is refused.
+        retype(rename(d)->XPEdit1, U("  ддт  "));
+        click(rename(d)->XPButton1);
+        EXPECT_TRUE(d->isVisible());
+        retype(rename(d)->XPEdit1, U("ДД\tТ"));
+        click(rename(d)->XPButton1);
+        EXPECT_TRUE(d->isVisible());
         click(rename(d)->XPButton2);
     });
     form1->NRenameGroup->trigger();
-    EXPECT_EQ(prompts.texts(), (QStringList{U("Такое название Группы уже существует!"), U("Введите название группы!")}));
+    EXPECT_EQ(prompts.texts(), (QStringList{U("Такое название Группы уже существует!"), U("Введите название группы!"),
+                                            U("Такое название Группы уже существует!"),
+                                            U("В названии группы есть недопустимые знаки.")}));
     EXPECT_EQ(form1->ListBox1->Items(), (QStringList{U("АЛИСА"), U("ДДТ"), U("КИНО")}));
     finish();
     EXPECT_EQ(groupsFile(), (std::vector<std::string>{"КИНО", "АЛИСА", "ДДТ"}));

@@ -107,7 +107,7 @@ TEST_F(SearchAfterChanges, NewEditedDeletedAndInstalledSongsAreFoundAtTheNextSho
 }
 
 // Shown again over the same songs, the window searches the index it built before; a change of
-// the songs has it built again, and what changed is found.
+// a song has it follow the change in place, and what changed is found.
 TEST_F(SearchAfterChanges, TheIndexServesEveryShowingUntilTheSongsChange)
 {
     search::KeptIndex& kept = searchedOnce();
@@ -115,27 +115,29 @@ TEST_F(SearchAfterChanges, TheIndexServesEveryShowingUntilTheSongsChange)
     EXPECT_EQ(search("апрель"), QStringList{Q("Кино - Апрель")});
     EXPECT_EQ(search("кино"), (QStringList{Q("Кино - Апрель"), Q("Кино - Группа крови"), Q("Кино - Кукушка")}));
     EXPECT_EQ(kept.TitleBuilds(), built);
+    const int updated = kept.TitleUpdates();
 
-    store::TClientDataSet& songs = form1->ClientDataSet2;
     setAprilText("Am\r\nНа небе тучи\r\n");
     EXPECT_EQ(search("тучи"), QStringList{Q("Кино - Апрель — На небе тучи")});
-    EXPECT_GT(kept.TitleBuilds(), built);
+    EXPECT_EQ(kept.TitleBuilds(), built);
+    EXPECT_EQ(kept.TitleUpdates(), updated + 1);
 }
 
-// A moment after the songs change the main window has the index built again off its thread, so
-// the next showing searches at once.
-TEST_F(SearchAfterChanges, TheIndexIsBuiltAgainSoonAfterAChangeWithoutTheWindow)
+// A moment after the songs change the main window has the index follow them off the search
+// window, so the next showing searches at once.
+TEST_F(SearchAfterChanges, TheIndexFollowsAChangeSoonWithoutTheWindow)
 {
     search::KeptIndex& kept = searchedOnce();
-    const int built = kept.TitleBuilds();
+    const int built = kept.TitleBuilds(), wordsBuilt = kept.WordBuilds();
+    const int updated = kept.TitleUpdates(), wordsUpdated = kept.WordUpdates();
 
-    store::TClientDataSet& songs = form1->ClientDataSet2;
     setAprilText("Am\r\nНа небе тучи\r\n");
-    QTRY_COMPARE_WITH_TIMEOUT(kept.TitleBuilds(), built + 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(kept.TitleUpdates(), updated + 1, 10000);
     kept.WaitForBuilder();
-    EXPECT_EQ(kept.WordBuilds(), 2);
+    EXPECT_EQ(kept.WordBuilds(), wordsBuilt);
+    EXPECT_EQ(kept.WordUpdates(), wordsUpdated + 1);
     EXPECT_EQ(search("тучи"), QStringList{Q("Кино - Апрель — На небе тучи")});
-    EXPECT_EQ(kept.TitleBuilds(), built + 1);
+    EXPECT_EQ(kept.TitleBuilds(), built);
 }
 
 // Opened at once after a change, before the main window's build of the index ended, the window

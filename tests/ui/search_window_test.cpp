@@ -78,7 +78,7 @@ TEST_F(SearchWindow, FindComesAfterDeleteInTheActionMenuOnCtrlF)
                                   "Исполнение|F5", "-",
                                   "Переименовать группу...|F2", "Удалить группу...|Shift+Del", "Объединить группы...|",
                                   "Перенести в группу...|", "-", "Сборники...|F7", "В сборник...|Ctrl+B",
-                                  "В избранное|Ctrl+Shift+B"}));
+                                  "В избранное|Ctrl+Shift+B", "-", "Песни на телефонах...|F8"}));
 }
 
 TEST_F(SearchWindow, TypingAndEnterTakeTheMainWindowIntoTheGroupWithTheSongSelected)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QLabel>
 
 
@@ -43,6 +44,8 @@ TEST(Startup, FirstStartCreatesTheThreeEmptyTables)
         EXPECT_EQ(w.ListBox1->Count(), 0);
         EXPECT_EQ(w.StatusBar1->Panel(1)->text(), "0");
         EXPECT_EQ(w.CurrentGroup, "no");
+        EXPECT_EQ(w.StatusBar1->Panel(4)->text().toStdString(),
+                  "Каталог пуст: Ctrl+N — новая группа, «Импорт песен...» — песни из файлов");
         w.FormDestroy();
     }
     EXPECT_TRUE(prompts.messages.empty()) << prompts.texts().join("\n").toStdString();
@@ -50,6 +53,32 @@ TEST(Startup, FirstStartCreatesTheThreeEmptyTables)
     EXPECT_EQ(fieldsOf(dir.file("AlboomList.xml")), "Groop:string100 Alboom:string100 Year:string4 rows=0");
     EXPECT_EQ(fieldsOf(dir.file("Soong.xml")),
               "Groop:string100 Soong:string100 Alboom:string100 Style:string100 Year:string4 Text:memo rows=0");
+}
+
+TEST(Startup, TheEmptyCatalogueSaysWhatToDoFirstUntilItHasAGroup)
+{
+    TempDir dir;
+    ScriptedPrompts prompts;
+    TForm1 w(prompts, dir.dir());
+    // A panel after the specified four, the whole text within it.
+    ASSERT_EQ(w.StatusBar1->PanelCount(), 5);
+    const QLabel* hint = w.StatusBar1->Panel(4);
+    EXPECT_EQ(hint->text().toStdString(), "Каталог пуст: Ctrl+N — новая группа, «Импорт песен...» — песни из файлов");
+    EXPECT_LE(QFontMetrics(hint->font()).horizontalAdvance(hint->text()), hint->width());
+    int widths = 0;
+    for (int i = 0; i < w.StatusBar1->PanelCount(); ++i)
+        widths += w.StatusBar1->Panel(i)->width();
+    EXPECT_LE(widths, w.StatusBar1->width());
+
+    w.ClientDataSet1.Insert();
+    w.ClientDataSet1.FieldByName("Groop").SetAsString("КИНО");
+    w.ClientDataSet1.Post();
+    w.GroupListRefill(w.ClientDataSet1, w.ListBox1);
+    EXPECT_EQ(hint->text(), "");
+    w.ClientDataSet1.Delete();
+    w.GroupListRefill(w.ClientDataSet1, w.ListBox1);
+    EXPECT_EQ(hint->text().toStdString(), "Каталог пуст: Ctrl+N — новая группа, «Импорт песен...» — песни из файлов");
+    w.FormDestroy();
 }
 
 TEST(Startup, OnlyMissingFilesAreCreatedAndTheCountIsOfAllSongs)
@@ -62,6 +91,7 @@ TEST(Startup, OnlyMissingFilesAreCreatedAndTheCountIsOfAllSongs)
         TForm1 w(prompts, dir.dir());
         EXPECT_EQ(w.ListBox1->Items(), Utf8List({"Алиса", "ДДТ", "Кино"}));
         EXPECT_EQ(w.StatusBar1->Panel(1)->text(), "0");
+        EXPECT_EQ(w.StatusBar1->Panel(4)->text(), "");
         w.FormDestroy();
     }
     EXPECT_EQ(TempDir::read(dir.file("Groop.xml")), groupsBefore);

@@ -20,8 +20,9 @@ void TRenameGroupForm::save()
         return;
     const edit::RenameResult result = edit::RenameGroup(form1_.catalogue(), Group, *name);
     if (result.refusal != edit::Refusal::None) {
-        form1_.prompts().Warning(this, result.refusal == edit::Refusal::EmptyName
-                                           ? QStringLiteral("Введите название группы!")
+        form1_.prompts().Warning(this, result.refusal == edit::Refusal::EmptyName ? QStringLiteral("Введите название группы!")
+                                       : result.refusal == edit::Refusal::BadCharacters
+                                           ? QStringLiteral("В названии группы есть недопустимые знаки.")
                                            : QStringLiteral("Такое название Группы уже существует!"));
         XPEdit1->setFocus();
         return;

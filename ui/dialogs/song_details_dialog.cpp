@@ -264,7 +264,7 @@ void TForm3::proceed()
         songs.FieldByName("Alboom").SetAsString(album);
         songs.FieldByName("Style").SetAsString(style);
         songs.FieldByName("Year").SetAsString(year);
-        form1_.Form2->ShowNewSong(XPEdit1->text());
+        form1_.Form2->ShowNewSong(XPEdit1->text(), PastedText);
         // The text window posts or drops the record; never leave it pending behind us.
         if (songs.State() == store::DataSetState::Insert)
             songs.Cancel();

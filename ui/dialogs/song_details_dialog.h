@@ -36,6 +36,8 @@ public:
 
     // The stored title of the song being edited; set by the main window before an edit.
     std::string OldSongTitle;
+    // A pasted song's text (1251) the new song's text window opens with; empty for a new song typed in.
+    std::string PastedText;
 
     // Its caption is the mode: kNewSongMode or kEditSongMode.
     TXPGroupBox* XPGroupBox1 = nullptr;

@@ -1,4 +1,5 @@
 #include "ui/main/main_window.h"
+#include "ui/stage/phone_pages.h"
 
 #include "controls/xplabel.h"
 #include "ui/common/cp1251.h"
@@ -11,10 +12,13 @@
 #include "ui/exchange/exchange_commands.h"
 #include "ui/main/about_window.h"
 
+#include "edit/catalogue_edit.h"
 #include "store/catalogue_start.h"
+#include "store/journal.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
@@ -127,6 +131,12 @@ void TForm1::buildWindow()
     NPlay = item(menu1, "NPlay", QStringLiteral("Исполнение"), QKeySequence(Qt::Key_F5), {}, &TForm1::NPlayClick);
     addGroupItems(menu1);
     AddMainSetItems(*this, menu1);
+    NPasteSong = item(menu1, "NPasteSong", QStringLiteral("Вставить песню"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V),
+                      {}, &TForm1::NPasteSongClick);
+    menu1->addSeparator();
+    NPhones = item(menu1, "NPhones", QStringLiteral("Песни на телефонах..."), QKeySequence(Qt::Key_F8), {},
+                   &TForm1::NPhonesClick);
+    Phones = new PhonePages(*catalogue_, prompts_, this);
     QMenu* menu11 = menuBar()->addMenu(QStringLiteral("Обновление"));
     menu11->setObjectName(QStringLiteral("N11"));
     N12 = item(menu11, "N12", QStringLiteral("Установить обновление из файла"), {}, {}, &TForm1::N12Click);
@@ -140,6 +150,7 @@ void TForm1::buildWindow()
     N5->setEnabled(false);
     N6->setEnabled(false);
     NPlay->setEnabled(false);
+    NPasteSong->setEnabled(false);
 
     // Client area 570 x 460: tool bar, list, song panel, status bar over the photograph.
     const int toolBarHeight = 42;
@@ -234,6 +245,23 @@ void TForm1::buildWindow()
     StatusBar1->AddPanel(60, Qt::AlignHCenter, true, QStringLiteral("0"));
     StatusBar1->AddPanel(50, Qt::AlignLeft, false, QStringLiteral("песен."));
     StatusBar1->AddPanel(50, Qt::AlignLeft, true);
+    // The rest of the bar, less the spacing between its five panels and the stretch after them; the
+    // font is made smaller, if need be, until the hint fits.
+    EmptyHint = StatusBar1->AddPanel(570 - (45 + 60 + 50 + 50) - 5 * 2, Qt::AlignLeft, false);
+    EmptyHint->setObjectName(QStringLiteral("EmptyHint"));
+    QFont hintFont = StatusBar1->font();
+    while (hintFont.pixelSize() > 8 &&
+           QFontMetrics(hintFont).horizontalAdvance(kEmptyCatalogueHint) > EmptyHint->width() - 2)
+        hintFont.setPixelSize(hintFont.pixelSize() - 1);
+    EmptyHint->setFont(hintFont);
+    // Not a panel: shown past them only while changes are not safe from a crash.
+    durabilityMark_ = new QLabel(QStringLiteral("Изменения не защищены от сбоя"), StatusBar1);
+    durabilityMark_->setObjectName(QStringLiteral("DurabilityMark"));
+    durabilityMark_->setGeometry(215, 0, 570 - 215 - 4, 19);
+    durabilityMark_->setStyleSheet(QStringLiteral("color: #a00000;"));
+    // Opaque and above the first-start hint, which it covers while shown.
+    durabilityMark_->setAutoFillBackground(true);
+    durabilityMark_->hide();
 
     adjustSize();
     setFixedSize(sizeHint());
@@ -241,7 +269,7 @@ void TForm1::buildWindow()
 
 void TForm1::FormCreate()
 {
-    applyStart(store::OpenForStart(*catalogue_));
+    applyStart(store::OpenForStart(*catalogue_, edit::ReplayCommand));
 }
 
 void TForm1::FormDestroy()
@@ -249,6 +277,8 @@ void TForm1::FormDestroy()
     waitForLoading();
     if (searchIndexTimer_)
         searchIndexTimer_->stop(); // the tables are closing
+    if (Phones)
+        Phones->Close(); // it reads the tables
     RunShowingEngineErrors(prompts_, nullptr, [this] {
         CloseTables();
         catalogue_->EndJournal(); // a clean end: the files hold every change
@@ -314,6 +344,8 @@ void TForm1::GroupListRefill(store::TClientDataSet& table, TListBox* list)
         list->Add(ToQ(table.Fields(field).AsString()));
     table.First();
     list->EndUpdate();
+    if (list == ListBox1)
+        EmptyHint->setText(list->Count() == 0 ? kEmptyCatalogueHint : QString());
 }
 
 void TForm1::SongListRefill(store::TClientDataSet& groups, store::TClientDataSet& songs, TListBox* list,
@@ -368,6 +400,7 @@ void TForm1::setSongLevel(bool songLevel)
     NDeleteGroup->setEnabled(!songLevel);
     NMergeGroups->setEnabled(!songLevel);
     NMoveSong->setEnabled(songLevel);
+    NPasteSong->setEnabled(songLevel);
 }
 
 void TForm1::ListBox1Click()

@@ -48,11 +48,15 @@ class TForm7;
 class TForm8;
 class TSearchForm;
 class TPlayForm;
+class PhonePages;
 class TRenameGroupForm;
 
 class TSetsForm;
 
 inline const QString kMainCaption = QStringLiteral("Strumbook 1.4 Final");
+// The status bar's word on what to do first, while the catalogue has no group.
+inline const QString kEmptyCatalogueHint =
+    QStringLiteral("Каталог пуст: Ctrl+N — новая группа, «Импорт песен...» — песни из файлов");
 
 // The main window holds the catalogue; the other windows take the catalogue, the prompts and the
 // main list (MainList) it offers, never the window itself, except its own dialogs and commands.
@@ -131,6 +135,8 @@ public:
 
     TListBox* ListBox1 = nullptr;
     TStatusBar* StatusBar1 = nullptr;
+    // A panel after the specified four: kEmptyCatalogueHint while there is no group, else empty.
+    QLabel* EmptyHint = nullptr;
     QGroupBox* GroupBox1 = nullptr;
     QLabel* Label1 = nullptr;
     TXPLabel* XPLabel6 = nullptr;
@@ -177,6 +183,11 @@ public:
     QAction* NPlay = nullptr;
     TPlayForm* FormPlay = nullptr;
     void NPlayClick();
+    // "Песни на телефонах..." (F8): the pages for phones, kept for the whole run; the playing view
+    // leads them.
+    QAction* NPhones = nullptr;
+    PhonePages* Phones = nullptr;
+    void NPhonesClick();
     // The playing view for the song `title` of the current group; a text and shift from the text window
     // stand in for the stored ones.
     void ShowPlayView(const QString& title, const std::optional<std::string>& text = {},
@@ -200,6 +211,10 @@ public:
     void NDeleteGroupClick();
     void NMergeGroupsClick();
     void NMoveSongClick();
+    // "Вставить песню" (Ctrl+Shift+V), at the song level: the clipboard's song (plain text or HTML)
+    // as a new song of the group, through the song details dialog and the text window.
+    QAction* NPasteSong = nullptr;
+    void NPasteSongClick();
     // The list after a rename: every group, the renamed one selected.
     void GroupRenamed(const edit::RenameResult& result);
 
@@ -213,6 +228,8 @@ public:
     void setVisible(bool visible) override;
 
 private:
+    // The playing view, made once and leading the phone pages.
+    TPlayForm* playForm();
     void FormCreate();
     void buildWindow();
     void setSongLevel(bool songLevel);
@@ -227,6 +244,11 @@ private:
 
     // The window half of the start: the count, the group list, and the message of a failure.
     void applyStart(const store::StartResult& result);
+    // Says whether changes are safe from a crash: a box the first time they are not, and a mark
+    // beside the status bar's panels until they are again.
+    void showDurability();
+    QLabel* durabilityMark_ = nullptr;
+    bool durabilityWarned_ = false;
     void finishLoading();
     void waitForLoading();
 

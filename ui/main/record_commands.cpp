@@ -4,6 +4,7 @@
 #include "ui/common/cp1251.h"
 #include "ui/common/list_box.h"
 #include "ui/play/play_window.h"
+#include "ui/stage/phone_pages.h"
 #include "ui/text/db_memo.h"
 #include "ui/text/text_window.h"
 
@@ -31,16 +32,34 @@ void TForm1::NPlayClick()
 
 void TForm1::ShowPlayView(const QString& title, const std::optional<std::string>& text, std::optional<int> shift)
 {
-    if (!FormPlay)
-        FormPlay = new TPlayForm(*catalogue_, prompts_, *this, this);
-    FormPlay->ShowSong(ListBox1->Items(), title, text, shift);
+    playForm()->ShowSong(ListBox1->Items(), title, text, shift);
 }
 
 void TForm1::PlaySet(const std::vector<store::SetSong>& songs, size_t at)
 {
-    if (!FormPlay)
+    playForm()->PlaySet(songs, at);
+}
+
+TPlayForm* TForm1::playForm()
+{
+    if (!FormPlay) {
         FormPlay = new TPlayForm(*catalogue_, prompts_, *this, this);
-    FormPlay->PlaySet(songs, at);
+        // The playing view leads the phones that follow.
+        connect(FormPlay, &TPlayForm::Placed, Phones,
+                [this](const std::string& group, const std::string& title, int shift, int capo, double place) {
+                    Phones->Played(stage::Leader{group, title, shift, capo, place});
+                });
+        connect(FormPlay, &TPlayForm::Closed, Phones, &PhonePages::Stopped);
+    }
+    return FormPlay;
+}
+
+void TForm1::NPhonesClick()
+{
+    if (!NPhones->isEnabled())
+        return;
+    TPhonesForm form(*Phones, this);
+    form.exec();
 }
 
 bool TForm1::SongLevel() const { return N2->isEnabled(); }

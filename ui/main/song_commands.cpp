@@ -3,7 +3,10 @@
 
 #include "controls/xpedit.h"
 #include "controls/xpgroupbox.h"
+#include "exchange/paste.h"
+#include "song/codepage.h"
 #include "song/record.h"
+#include "ui/common/code_page_question.h"
 #include "ui/common/cp1251.h"
 #include "ui/common/list_box.h"
 #include "ui/common/prompts.h"
@@ -12,6 +15,10 @@
 #include "ui/dialogs/sorted_combo_box.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QMimeData>
 
 namespace ui {
 
@@ -40,6 +47,34 @@ void TForm1::N4Click()
     Form3->ComboBox1->setEditText(style);
     Form3->XPEdit4->setText(QStringLiteral("2007"));
     Form3->exec();
+}
+
+void TForm1::NPasteSongClick()
+{
+    if (!NPasteSong->isEnabled() || !Form3)
+        return;
+    // A page's HTML when it lays the song out in <pre>; else the text as the user saw it.
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    exchange::PastedSong pasted;
+    if (data && data->hasHtml() && (data->html().contains(QStringLiteral("<pre"), Qt::CaseInsensitive) || !data->hasText()))
+        pasted = exchange::ParsePastedSong(data->html().toStdString(), true);
+    else if (data && data->hasText())
+        pasted = exchange::ParsePastedSong(data->text().toStdString(), false);
+    if (pasted.text.find_first_not_of(" \r\n") == std::string::npos) {
+        prompts().Warning(this, QStringLiteral("В буфере обмена нет текста песни."));
+        return;
+    }
+    if (!pasted.lacking.empty() && !AskToReplace(prompts(), this, pasted.lacking, pasted.lookAlikes))
+        return;
+    Form3->setWindowTitle(ToQ(CurrentGroup));
+    Form3->XPGroupBox1->setCaption(kNewSongMode);
+    Form3->XPEdit1->setText(pasted.title.empty() ? QStringLiteral("Новая песня") : ToQ(song::UpperText(pasted.title)));
+    Form3->ComboBox2->setEditText(kUnknownAlbum);
+    Form3->ComboBox1->setEditText(ToQ(song::UnknownStyle()));
+    Form3->XPEdit4->setText(ToQ(song::kUnknownYear));
+    Form3->PastedText = pasted.text;
+    Form3->exec();
+    Form3->PastedText.clear();
 }
 
 void TForm1::N5Click()

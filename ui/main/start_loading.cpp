@@ -1,13 +1,17 @@
 // The main window's start: the tables are read (at once, or on a worker thread while the about
 // window greets the user) and the window thread then fills the count and the group list.
 #include "ui/main/main_window.h"
+#include "ui/stage/phone_pages.h"
 
+#include "edit/catalogue_edit.h"
 #include "store/catalogue_start.h"
+#include "store/journal.h"
 #include "ui/common/list_box.h"
 #include "ui/common/prompts.h"
 #include "ui/main/about_window.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 
 namespace ui {
 
@@ -28,6 +32,19 @@ void TForm1::applyStart(const store::StartResult& result)
             if (ClientDataSet1.Active())
                 GroupListRefill(ClientDataSet1, ListBox1);
             searchIndex_->Prepare(); // off the window's thread, giving way to it
+            // The phone pages read the tables: on, if they were left on, once the tables are in.
+            if (Phones)
+                Phones->StartAsLeft();
+        }
+        if (!result.journalMessage.empty())
+            prompts_.Message(boxParent, MessageKind::Warning, QString::fromStdString(result.journalMessage),
+                             MessageButtons::Ok);
+        if (catalogue_->journal) {
+            // Told on the thread that made the change, in the middle of it: the box waits for the loop.
+            catalogue_->journal->SetProblemListener([this] {
+                QMetaObject::invokeMethod(this, [this] { showDurability(); }, Qt::QueuedConnection);
+            });
+            showDurability();
         }
         if (result.failure)
             std::rethrow_exception(result.failure);
@@ -35,6 +52,25 @@ void TForm1::applyStart(const store::StartResult& result)
         if (CurrentGroup.empty())
             CurrentGroup = kNoGroup;
     });
+}
+
+void TForm1::showDurability()
+{
+    const std::string problem = catalogue_->journal ? catalogue_->journal->Problem() : std::string();
+    durabilityMark_->setVisible(!problem.empty());
+    durabilityMark_->raise();
+    durabilityMark_->setToolTip(QString::fromStdString(problem));
+    if (problem.empty()) {
+        durabilityWarned_ = false; // a later failure is news again
+        return;
+    }
+    if (durabilityWarned_)
+        return;
+    durabilityWarned_ = true;
+    prompts_.Message(isVisible() ? this : nullptr, MessageKind::Warning,
+                     QStringLiteral("Изменения не защищены от сбоя: ") + QString::fromStdString(problem)
+                         + QStringLiteral("."),
+                     MessageButtons::Ok);
 }
 
 void TForm1::songsChanged()
@@ -70,7 +106,7 @@ void TForm1::LoadCatalogueInBackground(std::function<void()> beforeReading)
     loader_ = std::thread([this, beforeReading = std::move(beforeReading)] {
         if (beforeReading)
             beforeReading();
-        *loaded_ = store::OpenForStart(*catalogue_);
+        *loaded_ = store::OpenForStart(*catalogue_, edit::ReplayCommand);
         QMetaObject::invokeMethod(this, [this] { finishLoading(); }, Qt::QueuedConnection);
     });
 }

@@ -196,6 +196,7 @@ void TPlayForm::buildWindow()
         ScrollBar1->setRange(0, static_cast<int>(std::ceil(canvas_->end())));
         ScrollBar1->setPageStep(std::max(1, canvas_->height()));
         ScrollBar1->setValue(static_cast<int>(std::lround(canvas_->offset())));
+        tellPlace();
     };
     connect(ScrollBar1, &QScrollBar::valueChanged, this, [this](int v) {
         canvas_->onHandScroll();
@@ -354,6 +355,7 @@ void TPlayForm::done(int result)
         showNormal();
         FullScreen1->setChecked(false);
     }
+    emit Closed();
     QDialog::done(result);
 }
 
@@ -574,6 +576,13 @@ void TPlayForm::refresh()
     }
     diagrams_->setChords(names, std::move(diagrams));
     updateStatus();
+    tellPlace();
+}
+
+void TPlayForm::tellPlace()
+{
+    const double end = canvas_->end();
+    emit Placed(group_, FromQ(title_), state_.shift, state_.capo, end > 0 ? canvas_->offset() / end : 0.0);
 }
 
 void TPlayForm::updateStatus()

@@ -107,6 +107,12 @@ public:
     QAction* FitWidth1 = nullptr; // "Вписать по ширине"
     QAction* SongPdf1 = nullptr;  // the song as played, as a PDF songbook
 
+signals:
+    // Where the player is, for the phones that follow: the song (group and title in 1251), its shift
+    // and capo, and the place from 0 (the top) to 1 (the end); Closed when the view closes.
+    void Placed(const std::string& group, const std::string& title, int shift, int capo, double place);
+    void Closed();
+
 protected:
     void done(int result) override;
     void showEvent(QShowEvent* event) override;
@@ -132,6 +138,7 @@ private:
     // Shapes text, lines, diagrams and status line after a change of shift or capo.
     void refresh();
     void updateStatus();
+    void tellPlace();
     void keepState();
     void tick();
     std::optional<std::string> storedText(const QString& title) const;

@@ -232,18 +232,20 @@ void TForm2::LoadStoredText()
     forgetShift();
 }
 
-void TForm2::PrepareNewSong(const QString& title)
+void TForm2::PrepareNewSong(const QString& title, const std::string& text)
 {
     DBMemo1->SetDataField("text");
     setEditState(true);
     Memo1->clear();
+    if (!text.empty())
+        PutLines(*Memo1, SplitLines(text));
     forgetShift();
     setWindowTitle(title);
 }
 
-int TForm2::ShowNewSong(const QString& title)
+int TForm2::ShowNewSong(const QString& title, const std::string& text)
 {
-    PrepareNewSong(title);
+    PrepareNewSong(title, text);
     return exec();
 }
 

@@ -41,10 +41,11 @@ public:
     TForm2(store::Catalogue& catalogue, Prompts& prompts, MainList& list, QWidget* parent = nullptr);
     ~TForm2() override;
 
-    // Opens a new song whose record the songs table holds inserted and unposted: edit state, empty text, modal.
-    int ShowNewSong(const QString& title);
+    // Opens a new song whose record the songs table holds inserted and unposted: edit state, modal,
+    // with an empty text or the given one (1251, a pasted song's).
+    int ShowNewSong(const QString& title, const std::string& text = {});
     // The opener's steps for a new song without showing the window.
-    void PrepareNewSong(const QString& title);
+    void PrepareNewSong(const QString& title, const std::string& text = {});
     // Puts the bound field's stored text into Memo1, each line followed by a line break.
     void LoadStoredText();
 

@@ -14,7 +14,7 @@ int main(int argc, char** argv)
         return 2;
     store::Catalogue c;
     c.AppDir = argv[1];
-    const store::StartResult start = store::OpenForStart(c);
+    const store::StartResult start = store::OpenForStart(c, {});
     if (start.failure || !c.journal)
         return 1;
     const int count = std::atoi(argv[2]);

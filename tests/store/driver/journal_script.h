@@ -48,11 +48,21 @@ inline void insertSong(store::Catalogue& c, const std::string& title, const std:
 }
 
 // Change `i` of the series, on linked tables: a new group, a new song, a song's text applied, a
-// deletion, and now and then several records as one change (as an install makes them).
+// deletion, now and then several records as one change (as an install makes them), a set made, a
+// song added to it, a song's capo set.
 inline void Apply(store::Catalogue& c, int i)
 {
     const std::string n = std::to_string(i);
-    switch (i % 5) {
+    switch (i % 8) {
+    case 5:
+        c.Sets().Create("SET " + n);
+        break;
+    case 6:
+        c.Sets().Add("SET " + std::to_string(i - 1), {kGroup, "START " + std::to_string(i % 3)});
+        break;
+    case 7:
+        c.Play().Set(kGroup, "START " + std::to_string(i % 3), store::PlayState{0, 1 + i % 7, 4, 18});
+        break;
     case 0:
         c.ClientDataSet1.Insert();
         c.ClientDataSet1.FieldByName("Groop").SetAsString("GROUP " + n);
@@ -74,7 +84,7 @@ inline void Apply(store::Catalogue& c, int i)
         c.ClientDataSet2.Last();
         c.ClientDataSet2.Delete();
         break;
-    default: {
+    case 4: {
         const store::JournalledChange change(c);
         c.LocateGroup(kGroup);
         insertSong(c, "INSTALLED A " + n, "D\r\n");
@@ -88,7 +98,8 @@ inline void Apply(store::Catalogue& c, int i)
     }
 }
 
-// Every record of the three tables in the order they keep, each as its values joined.
+// Every record of the three tables in the order they keep, each as its values joined, then the
+// sets with their songs and the play settings of the script's songs.
 inline std::vector<std::string> State(store::Catalogue& c)
 {
     std::vector<std::string> out;
@@ -101,6 +112,17 @@ inline std::vector<std::string> State(store::Catalogue& c)
             out.push_back(row);
         }
     }
+    out.push_back("-- sets");
+    for (const std::string& name : c.Sets().Names()) {
+        std::string row = name + ":";
+        for (const store::SetSong& song : c.Sets().Find(name)->songs)
+            row += " " + song.title;
+        out.push_back(row);
+    }
+    out.push_back("-- capo");
+    for (int i = 0; i < 3; ++i)
+        if (const auto state = c.Play().Find(kGroup, "START " + std::to_string(i)))
+            out.push_back(std::to_string(i) + ": " + std::to_string(state->capo));
     return out;
 }
 
