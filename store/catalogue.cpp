@@ -166,6 +166,8 @@ void Catalogue::CloseTables()
         play_.Save();
     if (sets_.HoldsChanges())
         sets_.Save();
+    if (view_.HoldsChanges())
+        view_.Save();
     for (auto& [table, file] : staged) {
         file->Commit();
         table->SavedStaged();
@@ -203,6 +205,13 @@ PlaySettings& Catalogue::Play()
     if (play_.Path().empty())
         play_.SetPath(AppDir + kPlaySettingsFile);
     return play_;
+}
+
+PlayView& Catalogue::View()
+{
+    if (view_.Path().empty())
+        view_.SetPath(AppDir + kPlayViewFile);
+    return view_;
 }
 
 SetList& Catalogue::Sets()

@@ -4,6 +4,7 @@
 #include "song/record.h"
 #include "store/dataset.h"
 #include "store/play_settings.h"
+#include "store/play_view.h"
 #include "store/set_list.h"
 
 #include <array>
@@ -84,6 +85,8 @@ struct Catalogue {
     // How each song was last played, from PlaySettings.xml beside the tables; written with them by
     // CloseTables when it holds changes.
     PlaySettings& Play();
+    // How the playing view was last left, from PlayView.xml beside the tables; written with them.
+    PlayView& View();
     // The sets, favourites and recent songs, from SetList.xml beside the tables; written with them
     // by CloseTables when they hold changes.
     SetList& Sets();
@@ -98,6 +101,7 @@ struct Catalogue {
 private:
     PlaySettings play_;
     SetList sets_;
+    PlayView view_;
 };
 
 } // namespace store

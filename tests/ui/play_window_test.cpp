@@ -8,16 +8,31 @@
 #include "controls/xpedit.h"
 #include "ui/play/play_window.h"
 
+#include "song/analysed.h"
+#include "song/codepage.h"
+
 #include <algorithm>
+#include <set>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 namespace {
 
 const char* kSong = "Припев:\r\nAm        C\r\nЖили-были\r\nDm   E\r\nдед да баба\r\n";
 const char* kOther = "G  D\r\nДругая\r\n";
+
+// A long song of long lines: chord rows over lyrics that a large font cannot hold in one line.
+std::string wideSong(int pairs)
+{
+    std::string text;
+    for (int i = 0; i < pairs; ++i)
+        text += "Am              Dm                 G7                  C        E7\r\n"
+                "Мы шли по ночной дороге под звёздами тихой степи, и ветер нёс нам напев\r\n";
+    return text;
+}
 
 // A song taller than the view: `pairs` chord lines, each over a lyric line.
 std::string longSong(int pairs)
@@ -67,7 +82,7 @@ TEST_F(PlayView, F5OpensTheSongAndItsKeysMoveKeyCapoSpeedAndFont)
     openFromList("Звезда", [this] {
         ui::TPlayForm& v = *play();
         EXPECT_EQ(v.windowTitle(), U("Исполнение: Звезда"));
-        EXPECT_EQ(v.StatusText(), U("Кино · Тональность: Am · Прокрутка: 4 · Шрифт: 18"));
+        EXPECT_EQ(v.StatusText(), U("Тональность: Am · Кино · Прокрутка: 4 · Шрифт: 18"));
         EXPECT_EQ(v.ShownLines(), QStringList({U("Припев:"), "Am        C", U("Жили-были"), "Dm   E", U("дед да баба")}));
         EXPECT_EQ(v.DiagramNames(), QStringList({"Am", "C", "Dm", "E"}));
 
@@ -77,16 +92,16 @@ TEST_F(PlayView, F5OpensTheSongAndItsKeysMoveKeyCapoSpeedAndFont)
             const char* status;
         };
         const Case cases[] = {
-            {Qt::Key_Up, Qt::ControlModifier, "Кино · Тон: +1 · Тональность: Bbm · Прокрутка: 4 · Шрифт: 18"},
-            {Qt::Key_Up, Qt::AltModifier, "Кино · Тон: +1 · Звучит: Bbm · Каподастр 1 · Аппликатуры: Am · Прокрутка: 4 · Шрифт: 18"},
-            {Qt::Key_0, Qt::ControlModifier, "Кино · Звучит: Am · Каподастр 1 · Аппликатуры: G#m · Прокрутка: 4 · Шрифт: 18"},
-            {Qt::Key_Down, Qt::AltModifier, "Кино · Тональность: Am · Прокрутка: 4 · Шрифт: 18"},
-            {Qt::Key_Down, Qt::AltModifier, "Кино · Тональность: Am · Прокрутка: 4 · Шрифт: 18"}, // not below 0
-            {Qt::Key_Up, Qt::ShiftModifier, "Кино · Тональность: Am · Прокрутка: 5 · Шрифт: 18"},
-            {Qt::Key_Down, Qt::ShiftModifier, "Кино · Тональность: Am · Прокрутка: 4 · Шрифт: 18"},
-            {Qt::Key_Plus, Qt::NoModifier, "Кино · Тональность: Am · Прокрутка: 4 · Шрифт: 19"},
-            {Qt::Key_Minus, Qt::NoModifier, "Кино · Тональность: Am · Прокрутка: 4 · Шрифт: 18"},
-            {Qt::Key_Down, Qt::ControlModifier, "Кино · Тон: −1 · Тональность: G#m · Прокрутка: 4 · Шрифт: 18"},
+            {Qt::Key_Up, Qt::ControlModifier, "Тональность: Bbm · Тон: +1 · Кино · Прокрутка: 4 · Шрифт: 18"},
+            {Qt::Key_Up, Qt::AltModifier, "Звучит: Bbm · Каподастр 1 · Аппликатуры: Am · Тон: +1 · Кино · Прокрутка: 4 · Шрифт: 18"},
+            {Qt::Key_0, Qt::ControlModifier, "Звучит: Am · Каподастр 1 · Аппликатуры: G#m · Кино · Прокрутка: 4 · Шрифт: 18"},
+            {Qt::Key_Down, Qt::AltModifier, "Тональность: Am · Кино · Прокрутка: 4 · Шрифт: 18"},
+            {Qt::Key_Down, Qt::AltModifier, "Тональность: Am · Кино · Прокрутка: 4 · Шрифт: 18"}, // not below 0
+            {Qt::Key_Up, Qt::ShiftModifier, "Тональность: Am · Кино · Прокрутка: 5 · Шрифт: 18"},
+            {Qt::Key_Down, Qt::ShiftModifier, "Тональность: Am · Кино · Прокрутка: 4 · Шрифт: 18"},
+            {Qt::Key_Plus, Qt::NoModifier, "Тональность: Am · Кино · Прокрутка: 4 · Шрифт: 19"},
+            {Qt::Key_Minus, Qt::NoModifier, "Тональность: Am · Кино · Прокрутка: 4 · Шрифт: 18"},
+            {Qt::Key_Down, Qt::ControlModifier, "Тональность: G#m · Тон: −1 · Кино · Прокрутка: 4 · Шрифт: 18"},
         };
         for (const Case& c : cases) {
             key(c.key, c.mods);
@@ -295,6 +310,275 @@ TEST_F(PlayView, AutoScrollWaitsWhileTheUserScrollsByHandAndGoesOnAfter)
         key(Qt::Key_Escape);
         EXPECT_FALSE(v.Scrolling());
     });
+}
+
+TEST_F(PlayView, LongLinesWrapWithEveryChordOverItsLetter)
+{
+    start({{"Кино", "Звезда", "", "", "1989", wideSong(35)}}); // 70 lines
+    openFromList("Звезда", [this] {
+        ui::TPlayForm& v = *play();
+        for (int i = 0; i < 14; ++i)
+            key(Qt::Key_Plus); // 32 points
+        EXPECT_EQ(v.State().fontSize, 32);
+        EXPECT_TRUE(v.WrapShown());
+        EXPECT_FALSE(v.TwoColumnsShown());
+        const QStringList shown = v.ShownLines();
+        EXPECT_GT(shown.size(), 70);
+        const int across = v.ColumnChars();
+        EXPECT_LT(across, 72);
+        const QString lyric = U("Мы шли по ночной дороге под звёздами тихой степи, и ветер нёс нам напев");
+        const QString row = QStringLiteral("Am              Dm                 G7                  C        E7");
+        // Each piece fits; each chord stands over the letter it stood over in the whole line.
+        int chordsSeen = 0;
+        for (int i = 0; i + 1 < shown.size(); ++i) {
+            if (!shown[i].trimmed().startsWith(QStringLiteral("Am")) && !shown[i].trimmed().startsWith(QStringLiteral("G7"))
+                && !shown[i].trimmed().startsWith(QStringLiteral("Dm")) && !shown[i].trimmed().startsWith(QStringLiteral("C"))
+                && !shown[i].trimmed().startsWith(QStringLiteral("E7")))
+                continue;
+            const QString& chords = shown[i];
+            const QString& words = shown[i + 1];
+            const int indent = chords.startsWith(QStringLiteral("  ")) && words.startsWith(QStringLiteral("  ")) ? 2 : 0;
+            const int start = indent ? lyric.indexOf(words.mid(2)) : 0;
+            ASSERT_GE(start, 0) << words.toStdString();
+            for (int c = indent; c < chords.size(); ++c) {
+                if (chords[c] == QLatin1Char(' ') || (c > 0 && chords[c - 1] != QLatin1Char(' ')))
+                    continue;
+                const int at = start + c - indent;
+                const QChar before = at < lyric.size() ? lyric[at] : QLatin1Char(' ');
+                const QChar after = c < words.size() ? words[c] : QLatin1Char(' ');
+                EXPECT_EQ(after, before) << chords.toStdString() << " / " << words.toStdString();
+                EXPECT_EQ(row.mid(at, 2).trimmed(), chords.mid(c, 2).trimmed());
+                ++chordsSeen;
+            }
+            ++i;
+        }
+        EXPECT_EQ(chordsSeen, 35 * 5);
+        for (const QString& l : shown)
+            EXPECT_LE(l.size(), across) << l.toStdString();
+
+        v.Wrap1->trigger(); // off: the lines as they are, cut at the edge
+        EXPECT_EQ(v.ShownLines().size(), 70);
+        v.Wrap1->trigger();
+        // "Вписать по ширине": the largest font at which the widest line fits.
+        key(Qt::Key_W);
+        EXPECT_EQ(v.ShownLines().size(), 70);
+        const int fitted = v.State().fontSize;
+        EXPECT_LT(fitted, 32);
+        key(Qt::Key_Plus);
+        EXPECT_GT(v.ShownLines().size(), 70);
+        key(Qt::Key_Escape);
+    });
+}
+
+// Runs auto-scroll from the start to the end in small steps: every line of the song must have been
+// wholly on the screen at some moment.
+void expectEveryLineSeen(ui::TPlayForm& v)
+{
+    const QStringList shown = v.ShownLines();
+    std::set<int> seen;
+    v.ScrollStep(0);
+    for (int step = 0; step < 200000 && v.ScrollPosition() < v.ScrollEnd(); ++step) {
+        for (int i : v.FullyVisibleLines())
+            seen.insert(i);
+        v.ScrollStep(100);
+    }
+    for (int i : v.FullyVisibleLines())
+        seen.insert(i);
+    for (int i = 0; i < shown.size(); ++i)
+        if (!shown[i].trimmed().isEmpty())
+            EXPECT_TRUE(seen.count(i)) << "line " << i << " never wholly on screen: " << shown[i].toStdString();
+}
+
+TEST_F(PlayView, AutoScrollShowsEveryLineBeforeItLeavesInOneAndTwoColumns)
+{
+    std::string text;
+    for (int verse = 0; verse < 12; ++verse)
+        text += "Припев:\r\n" + longSong(4) + "\r\n";
+    start({{"Кино", "Звезда", "", "", "1989", text}});
+    openFromList("Звезда", [this] {
+        ui::TPlayForm& v = *play();
+        struct Case {
+            int width, height;
+            bool two;
+        };
+        for (const Case& c : {Case{400, 500, false}, Case{900, 680, true}, Case{1280, 800, true}, Case{700, 420, true}}) {
+            v.resize(c.width, c.height);
+            QApplication::processEvents();
+            EXPECT_EQ(v.TwoColumnsShown(), c.two) << c.width;
+            key(Qt::Key_Home);
+            key(Qt::Key_Space);
+            ASSERT_TRUE(v.Scrolling());
+            expectEveryLineSeen(v);
+            EXPECT_FALSE(v.Scrolling()) << c.width;
+        }
+        // Two columns read as a book: the second column goes on where the first ends.
+        v.resize(900, 680);
+        QApplication::processEvents();
+        key(Qt::Key_Home);
+        const std::vector<int> first = v.FullyVisibleLines();
+        ASSERT_FALSE(first.empty());
+        EXPECT_EQ(first.front(), 0);
+        for (size_t i = 1; i < first.size(); ++i)
+            EXPECT_LE(first[i] - first[i - 1], 2) << "a gap in what the page shows";
+        key(Qt::Key_PageDown); // the next pair of columns
+        const std::vector<int> next = v.FullyVisibleLines();
+        ASSERT_FALSE(next.empty());
+        EXPECT_GT(next.front(), first.back());
+        EXPECT_LE(next.front() - first.back(), 3);
+        key(Qt::Key_Escape);
+    });
+}
+
+TEST_F(PlayView, KeysAndADragPauseAutoScrollAsTheWheelDoes)
+{
+    start({{"Кино", "Звезда", "", "", "1989", longSong(80)}});
+    openFromList("Звезда", [this] {
+        ui::TPlayForm& v = *play();
+        v.resize(700, 500);
+        QApplication::processEvents();
+        for (const Qt::Key k : {Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_Down, Qt::Key_Up, Qt::Key_Right, Qt::Key_Left,
+                                Qt::Key_End, Qt::Key_Home}) {
+            key(Qt::Key_Space); // a new start of auto-scroll: no pause left
+            ASSERT_TRUE(v.Scrolling());
+            ASSERT_FALSE(v.HandPaused()) << k;
+            key(k);
+            EXPECT_TRUE(v.HandPaused()) << k;
+            key(Qt::Key_Space);
+        }
+        key(Qt::Key_Home);
+        key(Qt::Key_Space);
+        ASSERT_FALSE(v.HandPaused());
+        QTest::mousePress(v.Canvas, Qt::LeftButton, {}, QPoint(100, 200));
+        QTest::mouseMove(v.Canvas, QPoint(100, 120));
+        QTest::mouseRelease(v.Canvas, Qt::LeftButton, {}, QPoint(100, 120));
+        EXPECT_TRUE(v.HandPaused());
+        EXPECT_GT(v.ScrollPosition(), 0);
+        key(Qt::Key_Space);
+        key(Qt::Key_PageDown);
+        const double turned = v.ScrollPosition();
+        key(Qt::Key_Home);
+        EXPECT_EQ(v.ScrollPosition(), 0);
+        key(Qt::Key_End);
+        EXPECT_EQ(v.ScrollPosition(), v.ScrollEnd());
+        EXPECT_GT(turned, 0);
+        key(Qt::Key_Escape);
+    });
+}
+
+TEST_F(PlayView, TheDarkThemeTakesTheWholeWindowAndTheViewIsRememberedAfterANewStart)
+{
+    start({{"Кино", "Звезда", "", "", "1989", longSong(40)}});
+    openFromList("Звезда", [this] {
+        ui::TPlayForm& v = *play();
+        v.resize(1000, 640);
+        QApplication::processEvents();
+        key(Qt::Key_F9);
+        v.Wrap1->trigger();
+        QApplication::processEvents();
+        const QImage window = v.grab().toImage();
+        auto darkAt = [&](QWidget* w, QPoint at) {
+            const QPoint p = w->mapTo(&v, at);
+            return qGray(window.pixel(p));
+        };
+        EXPECT_LT(darkAt(v.MainMenu1, QPoint(v.MainMenu1->width() - 5, v.MainMenu1->height() / 2)), 80); // menu bar
+        EXPECT_LT(darkAt(v.ScrollBar1, QPoint(v.ScrollBar1->width() / 2, v.ScrollBar1->height() - 30)), 110);
+        EXPECT_LT(darkAt(v.StatusLine, QPoint(v.StatusLine->width() - 3, v.StatusLine->height() / 2)), 80);
+        EXPECT_LT(darkAt(v.Diagrams, QPoint(v.Diagrams->width() - 3, 3)), 80);
+        const QMenu* menu = v.MainMenu1->actions()[0]->menu();
+        EXPECT_LT(qGray(menu->palette().color(QPalette::Window).rgb()), 80);
+        key(Qt::Key_D);
+        key(Qt::Key_Escape);
+    });
+    form1->FormDestroy();
+    EXPECT_TRUE(std::filesystem::exists(appDir + "PlayView.xml"));
+
+    form2.reset();
+    form1 = std::make_unique<ui::TForm1>(prompts, appDir);
+    form2 = std::make_unique<ui::TForm2>(form1->catalogue(), form1->prompts(), *form1);
+    form1->Form2 = form2.get();
+    form1->ListBox1->SetItemIndex(0);
+    form1->ListBox1DblClick();
+    openFromList("Звезда", [this] {
+        ui::TPlayForm& v = *play();
+        EXPECT_TRUE(v.DarkTheme());
+        EXPECT_FALSE(v.WrapShown());
+        EXPECT_FALSE(v.DiagramsShown());
+        EXPECT_EQ(v.size(), QSize(1000, 640));
+        key(Qt::Key_Escape);
+    });
+}
+
+TEST_F(PlayView, TheRememberedShiftWinsUnlessTheTextWindowMovedTheKey)
+{
+    start({{"Кино", "Звезда", "", "", "1989", kSong}});
+    openFromList("Звезда", [this] {
+        for (int i = 0; i < 3; ++i)
+            key(Qt::Key_Up, Qt::ControlModifier);
+        key(Qt::Key_Escape);
+    });
+    // Enter, then F5 from the text window at its own shift 0: the view keeps +3, and so does Esc.
+    openStored("Звезда", [this] {
+        QTimer::singleShot(0, form2.get(), [this] {
+            runShown([this] {
+                EXPECT_EQ(play()->State().shift, 3);
+                key(Qt::Key_Escape);
+            });
+        });
+        QTest::keyClick(form2->Memo1, Qt::Key_F5);
+        form2->N4Click();
+    });
+    EXPECT_EQ(form1->Play().Find(cp("Кино"), cp("Звезда"))->shift, 3);
+}
+
+TEST_F(PlayView, TheEasiestCapoAndTheStatusLineOfASet)
+{
+    start({{"Кино", "Звезда", "", "", "1989", "F Bb C Dm Gm A7 C7\r\n"}, {"Кино", "Апрель", "", "", "1989", kOther}});
+    openFromList("Звезда", [this] {
+        ui::TPlayForm& v = *play();
+        v.CapoChoose1->trigger();
+        EXPECT_EQ(v.State().capo, 5);
+        EXPECT_EQ(v.DiagramNames(), QStringList({"C", "F", "G", "Am", "Dm", "E7", "G7"}));
+        v.CapoChoose1->trigger();
+        EXPECT_EQ(v.State().capo, 5);
+        EXPECT_TRUE(v.StatusText().endsWith(U("Проще всего: каподастр 5"))) << v.StatusText().toStdString();
+        EXPECT_TRUE(v.StatusText().startsWith(U("Звучит: F · Каподастр 5 · Аппликатуры: C")));
+        // The status line reads from a music stand: at least half the size of the chord rows.
+        EXPECT_GE(v.StatusLine->font().pointSizeF(), v.State().fontSize / 2.0);
+        for (int i = 0; i < 20; ++i)
+            key(Qt::Key_Plus);
+        EXPECT_GE(v.StatusLine->font().pointSizeF(), v.State().fontSize / 2.0);
+
+        // A move of the key reads no song again.
+        const unsigned long before = song::AnalyseCount();
+        key(Qt::Key_Up, Qt::ControlModifier);
+        key(Qt::Key_Up, Qt::AltModifier);
+        EXPECT_EQ(song::AnalyseCount(), before) << "the song was read when it opened, and only then";
+
+        v.OpenSet({{cp("Кино"), cp("Апрель")}, {cp("Кино"), cp("Звезда")}}, 0);
+        EXPECT_TRUE(v.StatusText().contains(U("1 из 2 · Далее: Кино - Звезда"))) << v.StatusText().toStdString();
+        key(Qt::Key_PageDown, Qt::ControlModifier);
+        EXPECT_TRUE(v.StatusText().contains(U("Кино · 2 из 2 · Прокрутка"))) << v.StatusText().toStdString();
+        key(Qt::Key_Escape);
+    });
+    start({{"Кино", "Звезда", "", "", "1989", "G C D Em\r\n"}});
+    openFromList("Звезда", [this] {
+        play()->CapoChoose1->trigger();
+        EXPECT_TRUE(play()->StatusText().endsWith(U("Каподастр не нужен")));
+        key(Qt::Key_Escape);
+    });
+}
+
+TEST_F(PlayView, TheSongsPdfPrintsItAsPlayed)
+{
+    start({{"Кино", "Звезда", "", "", "1989", kSong}});
+    const std::string pdf = appDir + "song.pdf";
+    prompts.fileAnswers.push_back(QString::fromStdString(pdf));
+    openFromList("Звезда", [this] {
+        key(Qt::Key_Up, Qt::AltModifier);
+        play()->SongPdf1->trigger();
+        key(Qt::Key_Escape);
+    });
+    EXPECT_TRUE(TempDir::read(pdf).starts_with("%PDF-"));
 }
 
 } // namespace

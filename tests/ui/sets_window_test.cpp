@@ -188,7 +188,7 @@ TEST_F(SetsWindow, F5PlaysTheSetAndCtrlPageDownWalksItAcrossGroups)
             EXPECT_FALSE(v.PrevSong1->isEnabled());
             QTest::keyClick(v.Canvas, Qt::Key_PageDown, Qt::ControlModifier);
             EXPECT_EQ(v.windowTitle(), U("Исполнение: Осень"));
-            EXPECT_EQ(v.StatusText().toStdString(), "ДДТ · Тональность: Am · Прокрутка: 4 · Шрифт: 18");
+            EXPECT_EQ(v.StatusText().toStdString(), "Тональность: Am · ДДТ · 2 из 2 · Прокрутка: 4 · Шрифт: 18");
             EXPECT_EQ(joined(v.ShownLines()), "Dm  E | Осень");
             EXPECT_FALSE(v.NextSong1->isEnabled());
             QTest::keyClick(v.Canvas, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);

@@ -1,17 +1,21 @@
 #include "ui/play/play_window.h"
 
 #include "chords/shapes.h"
-#include "paint/chord_diagram.h"
+#include "paint/songbook_pdf.h"
 #include "song/analysed.h"
 #include "song/capo.h"
-#include "song/columns.h"
-#include "song/transpose.h"
+#include "song/record.h"
+#include "song/wrap.h"
 #include "store/catalogue.h"
+#include "store/play_view.h"
 #include "ui/common/cp1251.h"
 #include "ui/common/main_list.h"
 #include "ui/common/menu_command.h"
 #include "ui/common/prompts.h"
+#include "ui/common/save_file.h"
 #include "ui/common/window_menus.h"
+#include "ui/maintenance/window_parts.h"
+#include "ui/play/play_canvas.h"
 #include "ui/sets/set_commands.h"
 
 #include <QAction>
@@ -19,14 +23,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
-#include <QPainter>
+#include <QApplication>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QHBoxLayout>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -35,18 +37,9 @@ namespace ui {
 
 namespace {
 
-constexpr int kMargin = 16;
-constexpr int kColumnGap = 48;
 constexpr int kTickMs = 16;
 constexpr int kHandPauseMs = 1500;   // auto-scroll waits this long after the user scrolls by hand
 constexpr double kLinesPerMinutePerStep = 5.0;
-constexpr int kDiagramHeight = 110;
-
-struct Theme {
-    QColor paper, ink, chords, labels;
-};
-const Theme kLight{QColor(0xFF, 0xFF, 0xFF), QColor(0x10, 0x10, 0x10), QColor(0x1F, 0x4F, 0xB0), QColor(0x8A, 0x4B, 0x00)};
-const Theme kDark{QColor(0x1C, 0x1C, 0x1E), QColor(0xE8, 0xE8, 0xE8), QColor(0xFF, 0xB4, 0x54), QColor(0x7F, 0xC8, 0xA9)};
 
 // "+2", "−1" (a true minus: screen text, not song text).
 QString signedNumber(int n)
@@ -55,226 +48,6 @@ QString signedNumber(int n)
 }
 
 } // namespace
-
-// The song's lines painted large: chord rows bold in their colour, section labels apart, in one or two
-// columns, scrolled smoothly by a fractional offset.
-class PlayCanvas : public QWidget {
-public:
-    struct Line {
-        QString text;
-        song::LineKind kind = song::LineKind::Lyrics;
-        int labelEnd = 0;
-    };
-
-    explicit PlayCanvas(QWidget* parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("Canvas"));
-        setFocusPolicy(Qt::StrongFocus);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
-
-    std::function<void()> onHandScroll;
-    std::function<void(int)> onZoom;
-    std::function<void()> onOffset;
-
-    void setLines(std::vector<Line> lines, std::size_t columnBreak)
-    {
-        lines_ = std::move(lines);
-        break_ = columnBreak;
-        widest_ = 0;
-        for (const Line& l : lines_)
-            widest_ = std::max<int>(widest_, static_cast<int>(l.text.size()));
-        relayout();
-    }
-    void setTextFont(const QFont& f)
-    {
-        font_ = f;
-        bold_ = f;
-        bold_.setBold(true);
-        relayout();
-    }
-    void setTheme(const Theme& t)
-    {
-        theme_ = t;
-        update();
-    }
-
-    bool twoColumns() const { return two_; }
-    int lineHeight() const { return lineHeight_; }
-    double offset() const { return offset_; }
-    double end() const { return std::max(0.0, double(contentHeight() - height())); }
-    void setOffset(double y)
-    {
-        const double clamped = std::clamp(y, 0.0, end());
-        if (clamped == offset_)
-            return;
-        offset_ = clamped;
-        update();
-        if (onOffset)
-            onOffset();
-    }
-    QStringList shownLines() const
-    {
-        QStringList out;
-        for (const Line& l : lines_)
-            out << l.text;
-        return out;
-    }
-
-protected:
-    void resizeEvent(QResizeEvent*) override { relayout(); }
-
-    void paintEvent(QPaintEvent* e) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), theme_.paper);
-        const int first = two_ ? static_cast<int>(break_) : static_cast<int>(lines_.size());
-        paintColumn(p, 0, first, kMargin, e->rect());
-        if (two_)
-            paintColumn(p, first, static_cast<int>(lines_.size()), kMargin + widest_ * charWidth_ + kColumnGap, e->rect());
-    }
-
-    void wheelEvent(QWheelEvent* e) override
-    {
-        if (e->modifiers() & Qt::ControlModifier) {
-            if (onZoom && e->angleDelta().y() != 0)
-                onZoom(e->angleDelta().y() > 0 ? 1 : -1);
-            return;
-        }
-        handScrolled();
-        setOffset(offset_ - e->angleDelta().y() / 120.0 * 3 * lineHeight_);
-    }
-    void mousePressEvent(QMouseEvent* e) override
-    {
-        dragFrom_ = e->position().y();
-        dragOffset_ = offset_;
-        dragging_ = true;
-        handScrolled();
-    }
-    void mouseMoveEvent(QMouseEvent* e) override
-    {
-        if (!dragging_)
-            return;
-        handScrolled();
-        setOffset(dragOffset_ - (e->position().y() - dragFrom_));
-    }
-    void mouseReleaseEvent(QMouseEvent*) override { dragging_ = false; }
-
-private:
-    int contentHeight() const
-    {
-        const int first = two_ ? static_cast<int>(break_) : static_cast<int>(lines_.size());
-        const int rows = std::max(first, static_cast<int>(lines_.size()) - first);
-        return rows * lineHeight_ + 2 * kMargin;
-    }
-    void relayout()
-    {
-        const QFontMetrics m(bold_);
-        lineHeight_ = m.lineSpacing();
-        charWidth_ = std::max(1, m.horizontalAdvance(QLatin1Char('M')));
-        two_ = song::TwoColumns(widest_ * charWidth_, kColumnGap, width() - 2 * kMargin) && lines_.size() > 1 && break_ > 0;
-        offset_ = std::clamp(offset_, 0.0, end());
-        update();
-        if (onOffset)
-            onOffset(); // the scroll bar's range follows the new height
-    }
-    void handScrolled()
-    {
-        if (onHandScroll)
-            onHandScroll();
-    }
-    void paintColumn(QPainter& p, int from, int to, int x, const QRect& area)
-    {
-        const QFontMetrics m(font_);
-        for (int i = from; i < to; ++i) {
-            const double top = kMargin + (i - from) * lineHeight_ - offset_;
-            if (top + lineHeight_ < area.top() || top > area.bottom())
-                continue;
-            const Line& l = lines_[static_cast<size_t>(i)];
-            const int baseline = static_cast<int>(std::lround(top)) + m.ascent();
-            auto draw = [&](int column, const QString& text, const QFont& f, const QColor& c) {
-                p.setFont(f);
-                p.setPen(c);
-                p.drawText(x + column * charWidth_, baseline, text);
-            };
-            switch (l.kind) {
-            case song::LineKind::Chords:
-                draw(0, l.text, bold_, theme_.chords);
-                break;
-            case song::LineKind::LabelledChords:
-                draw(0, l.text.left(l.labelEnd), bold_, theme_.labels);
-                draw(l.labelEnd, l.text.mid(l.labelEnd), bold_, theme_.chords);
-                break;
-            case song::LineKind::Heading:
-                draw(0, l.text, bold_, theme_.labels);
-                break;
-            default:
-                draw(0, l.text, font_, theme_.ink);
-                break;
-            }
-        }
-    }
-
-    std::vector<Line> lines_;
-    std::size_t break_ = 0;
-    int widest_ = 0;
-    QFont font_;
-    QFont bold_;
-    Theme theme_ = kLight;
-    int lineHeight_ = 20;
-    int charWidth_ = 10;
-    bool two_ = false;
-    double offset_ = 0;
-    double dragFrom_ = 0;
-    double dragOffset_ = 0;
-    bool dragging_ = false;
-};
-
-// The song's chords as diagrams in a row along the bottom, in the order they first appear.
-class DiagramStrip : public QWidget {
-public:
-    explicit DiagramStrip(QWidget* parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("Diagrams"));
-        setFixedHeight(kDiagramHeight + 12);
-    }
-    void setChords(QStringList names, std::vector<std::optional<chords::Shape>> shapes)
-    {
-        names_ = std::move(names);
-        shapes_ = std::move(shapes);
-        update();
-    }
-    void setTheme(const Theme& t)
-    {
-        theme_ = t;
-        update();
-    }
-    const QStringList& names() const { return names_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), theme_.paper);
-        if (names_.isEmpty())
-            return;
-        // Smaller diagrams when they would not fit side by side.
-        const qreal spacing = 10;
-        QSizeF size = paint::DiagramSize(kDiagramHeight);
-        const qreal needed = names_.size() * (size.width() + spacing) + spacing;
-        if (needed > width())
-            size = paint::DiagramSize(std::max<qreal>(kDiagramHeight * 0.5, kDiagramHeight * width() / needed));
-        qreal x = spacing;
-        for (int i = 0; i < names_.size(); ++i, x += size.width() + spacing)
-            paint::PaintChordDiagram(p, QRectF(QPointF(x, 6), size), names_[i], shapes_[static_cast<size_t>(i)],
-                                     paint::DiagramColours{theme_.ink, theme_.paper});
-    }
-
-private:
-    QStringList names_;
-    std::vector<std::optional<chords::Shape>> shapes_;
-    Theme theme_ = kLight;
-};
 
 TPlayForm::TPlayForm(store::Catalogue& catalogue, Prompts& prompts, const MainList& list, QWidget* parent)
     : QDialog(parent), catalogue_(catalogue), prompts_(prompts), list_(list)
@@ -312,6 +85,8 @@ void TPlayForm::buildWindow()
     Close1 = item(songMenu, "Close1", QStringLiteral("Закрыть"), QKeySequence(Qt::Key_Escape), [this] { reject(); });
     songMenu->addSeparator();
     AddSongToSetItems(prompts_, catalogue_.Sets(), songMenu, this, [this] { return store::SetSong{group_, FromQ(title_)}; });
+    songMenu->addSeparator();
+    SongPdf1 = item(songMenu, "SongPdf1", QStringLiteral("Песенник PDF…"), {}, [this] { savePdf(); });
 
     QMenu* chordsMenu = menu("PlayChords1", QStringLiteral("Аккорды"));
     Up1 = item(chordsMenu, "Up1", QStringLiteral("Выше на полтона"), QKeySequence(Qt::CTRL | Qt::Key_Up),
@@ -326,10 +101,13 @@ void TPlayForm::buildWindow()
     CapoDown1 = item(chordsMenu, "CapoDown1", QStringLiteral("Каподастр ниже"), QKeySequence(Qt::ALT | Qt::Key_Down),
                      [this] { setCapo(state_.capo - 1); });
     CapoChoose1 = item(chordsMenu, "CapoChoose1", QStringLiteral("Подобрать каподастр"), {},
-                       [this] { setCapo(song::EasiestCapo(text_, state_.shift)); });
+                       [this] { chooseCapo(); });
     chordsMenu->addSeparator();
     Diagrams1 = item(chordsMenu, "Diagrams1", QStringLiteral("Аппликатуры"), QKeySequence(Qt::Key_D),
-                     [this] { diagrams_->setVisible(Diagrams1->isChecked()); });
+                     [this] {
+                         diagrams_->setVisible(Diagrams1->isChecked());
+                         keepView();
+                     });
     Diagrams1->setCheckable(true);
     Diagrams1->setChecked(true);
 
@@ -342,9 +120,9 @@ void TPlayForm::buildWindow()
                    [this] { setSpeed(state_.speed - 1); });
     scrollMenu->addSeparator();
     PageDown1 = item(scrollMenu, "PageDown1", QStringLiteral("Экран вниз"), QKeySequence(Qt::Key_PageDown),
-                     [this] { page(1); });
+                     [this] { byHand([this] { page(1); }); });
     PageUp1 = item(scrollMenu, "PageUp1", QStringLiteral("Экран вверх"), QKeySequence(Qt::Key_PageUp),
-                   [this] { page(-1); });
+                   [this] { byHand([this] { page(-1); }); });
 
     QMenu* viewMenu = menu("PlayView1", QStringLiteral("Вид"));
     Larger1 = item(viewMenu, "Larger1", QStringLiteral("Крупнее"), QKeySequence(Qt::Key_Plus),
@@ -356,8 +134,39 @@ void TPlayForm::buildWindow()
     FullScreen1 = item(viewMenu, "FullScreen1", QStringLiteral("Во весь экран"), QKeySequence(Qt::Key_F11),
                        [this] { toggleFullScreen(); });
     FullScreen1->setCheckable(true);
-    Dark1 = item(viewMenu, "Dark1", QStringLiteral("Тёмная тема"), QKeySequence(Qt::Key_F9), [this] { applyTheme(); });
+    Dark1 = item(viewMenu, "Dark1", QStringLiteral("Тёмная тема"), QKeySequence(Qt::Key_F9), [this] {
+        applyTheme();
+        keepView();
+    });
     Dark1->setCheckable(true);
+    viewMenu->addSeparator();
+    Wrap1 = item(viewMenu, "Wrap1", QStringLiteral("Переносить строки"), {}, [this] {
+        canvas_->setWrap(Wrap1->isChecked());
+        keepView();
+    });
+    Wrap1->setCheckable(true);
+    Wrap1->setChecked(true);
+    FitWidth1 = item(viewMenu, "FitWidth1", QStringLiteral("Вписать по ширине"), QKeySequence(Qt::Key_W),
+                     [this] { fitWidth(); });
+
+    // Page-turner pedals and the keyboard: they move the song by hand, as the wheel does.
+    const struct {
+        QKeySequence key;
+        std::function<void()> move;
+    } moves[] = {
+        {QKeySequence(Qt::Key_Down), [this] { canvas_->setOffset(canvas_->offset() + 3 * canvas_->lineHeight()); }},
+        {QKeySequence(Qt::Key_Up), [this] { canvas_->setOffset(canvas_->offset() - 3 * canvas_->lineHeight()); }},
+        {QKeySequence(Qt::Key_Right), [this] { page(1); }},
+        {QKeySequence(Qt::Key_Left), [this] { page(-1); }},
+        {QKeySequence(Qt::Key_Home), [this] { canvas_->setOffset(0); }},
+        {QKeySequence(Qt::Key_End), [this] { canvas_->setOffset(canvas_->end()); }},
+    };
+    for (const auto& m : moves) {
+        auto* a = new QAction(this);
+        a->setShortcut(m.key);
+        connect(a, &QAction::triggered, this, [this, move = m.move] { byHand(move); });
+        addAction(a);
+    }
 
     auto* middle = new QHBoxLayout;
     middle->setContentsMargins(0, 0, 0, 0);
@@ -377,6 +186,7 @@ void TPlayForm::buildWindow()
     StatusLine->setObjectName(QStringLiteral("StatusLine"));
     StatusLine->setContentsMargins(8, 3, 8, 3);
     StatusLine->setTextFormat(Qt::PlainText);
+    StatusLine->setAutoFillBackground(true);
     layout->addWidget(StatusLine);
 
     canvas_->onHandScroll = [this] { handPausedUntil_ = kHandPauseMs; };
@@ -447,9 +257,10 @@ void TPlayForm::openSong(const std::string& group, const QString& title, const s
                                          + QString::fromStdString(settings.Damage()));
     title_ = title;
     group_ = group;
-    text_ = text;
+    text_ = song::HeldSong(text);
     state_ = settings.Find(group_, FromQ(title)).value_or(store::PlayState());
-    if (shift)
+    // The text window's shift stands in only when the player moved the key there this time.
+    if (shift && *shift % 12 != 0)
         state_.shift = *shift % 12;
     scrolling_ = false;
     timer_->stop();
@@ -494,14 +305,41 @@ std::optional<std::string> TPlayForm::storedText(const QString& title) const
 
 void TPlayForm::showEvent(QShowEvent* event)
 {
+    // As it was left at the last opening, in this run or an earlier one.
+    store::PlayView& kept = catalogue_.View();
+    if (kept.TakeDamageReport())
+        prompts_.Error(this, QStringLiteral("Файл вида окна исполнения \"") + QString::fromStdString(kept.Path())
+                                         + QStringLiteral("\" повреждён и оставлен как есть; вид окна не сохраняется.\n")
+                                         + QString::fromStdString(kept.Damage()));
+    const store::PlayViewState view = kept.Get();
     if (!shownOnce_) {
         shownOnce_ = true;
-        if (QScreen* s = QGuiApplication::primaryScreen())
-            move(s->availableGeometry().center() - rect().center());
+        Dark1->setChecked(view.dark);
+        applyTheme();
+        Diagrams1->setChecked(view.diagrams);
+        diagrams_->setVisible(view.diagrams);
+        Wrap1->setChecked(view.wrap);
+        canvas_->setWrap(view.wrap);
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect available = screen ? screen->availableGeometry() : QRect();
+        const QRect kept(view.left, view.top, view.width, view.height);
+        if (view.width > 0 && (available.isEmpty() || available.intersects(kept))) {
+            setGeometry(kept);
+        } else if (!available.isEmpty()) {
+            // A screen larger than 1280×800 gets a view of four fifths of it.
+            if (available.width() > 1280 && available.height() > 800)
+                resize(available.width() * 4 / 5, available.height() * 4 / 5);
+            move(available.center() - rect().center());
+        }
     } else if (normalGeometry_.isValid()) {
         setGeometry(normalGeometry_);
     }
     QDialog::showEvent(event);
+    if (view.fullScreen)
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && !isFullScreen())
+                toggleFullScreen();
+        });
     canvas_->setFocus();
 }
 
@@ -510,13 +348,34 @@ void TPlayForm::done(int result)
     keepState();
     timer_->stop();
     scrolling_ = false;
+    if (!isFullScreen())
+        normalGeometry_ = geometry();
+    keepView(); // full screen too, if it is
     if (isFullScreen()) {
         showNormal();
         FullScreen1->setChecked(false);
     }
-    normalGeometry_ = geometry();
     emit Closed();
     QDialog::done(result);
+}
+
+void TPlayForm::keepView()
+{
+    if (!shownOnce_)
+        return;
+    const QRect place = isFullScreen() ? normalGeometry_ : geometry();
+    store::PlayViewState view;
+    view.dark = DarkTheme();
+    view.fullScreen = isFullScreen();
+    view.diagrams = DiagramsShown();
+    view.wrap = Wrap1->isChecked();
+    if (place.isValid()) {
+        view.left = place.x();
+        view.top = place.y();
+        view.width = place.width();
+        view.height = place.height();
+    }
+    catalogue_.View().Set(view);
 }
 
 void TPlayForm::keepState() { catalogue_.Play().Set(group_, FromQ(title_), state_); }
@@ -524,13 +383,44 @@ void TPlayForm::keepState() { catalogue_.Play().Set(group_, FromQ(title_), state
 void TPlayForm::setShift(int shift)
 {
     state_.shift = shift;
+    note_.clear();
     refresh();
 }
 
 void TPlayForm::setCapo(int capo)
 {
     state_.capo = std::clamp(capo, 0, song::kMaxCapo);
+    note_.clear();
     refresh();
+}
+
+void TPlayForm::chooseCapo()
+{
+    const song::CapoChoice choice = song::EasiestCapo(text_.Analysed(), state_.shift);
+    if (choice.capo != state_.capo) {
+        setCapo(choice.capo);
+        return;
+    }
+    note_ = QString::fromStdString(song::EasiestCapoNote(choice));
+    updateStatus();
+}
+
+void TPlayForm::fitWidth()
+{
+    // The largest font at which the widest line fits across one column without wrapping.
+    const std::size_t widest = std::max<std::size_t>(1, song::WidestLine(played_.shapes.Analysed()));
+    QFont f(QStringLiteral("Courier New"));
+    f.setStyleHint(QFont::Monospace);
+    const int across = canvas_->width() - 32;
+    int best = store::kMinPlayFont;
+    for (int points = store::kMaxPlayFont; points >= store::kMinPlayFont; --points) {
+        f.setPointSize(points);
+        if (PlayCanvas::textWidth(f, widest) <= across) {
+            best = points;
+            break;
+        }
+    }
+    setFontSize(best);
 }
 
 void TPlayForm::setFontSize(int points)
@@ -540,7 +430,18 @@ void TPlayForm::setFontSize(int points)
     f.setStyleHint(QFont::Monospace);
     f.setPointSize(state_.fontSize);
     canvas_->setTextFont(f);
+    applyStatusFont();
     updateStatus();
+}
+
+void TPlayForm::applyStatusFont()
+{
+    // At least half the size of the chord rows, so that key and capo read from a music stand.
+    QFont f = QApplication::font(StatusLine);
+    const qreal half = state_.fontSize / 2.0;
+    if (f.pointSizeF() < half)
+        f.setPointSizeF(half);
+    StatusLine->setFont(f);
 }
 
 void TPlayForm::setSpeed(int speed)
@@ -585,9 +486,12 @@ void TPlayForm::ScrollStep(double ms)
     }
 }
 
-void TPlayForm::page(int direction)
+void TPlayForm::page(int direction) { canvas_->page(direction); }
+
+void TPlayForm::byHand(const std::function<void()>& move)
 {
-    canvas_->setOffset(canvas_->offset() + direction * std::max(canvas_->lineHeight(), canvas_->height() - canvas_->lineHeight()));
+    canvas_->onHandScroll();
+    move();
 }
 
 void TPlayForm::otherSong(int direction)
@@ -623,6 +527,7 @@ void TPlayForm::toggleFullScreen()
         showFullScreen();
     }
     FullScreen1->setChecked(isFullScreen());
+    keepView();
 }
 
 bool TPlayForm::DarkTheme() const { return Dark1->isChecked(); }
@@ -631,36 +536,45 @@ bool TPlayForm::DiagramsShown() const { return Diagrams1->isChecked(); }
 
 void TPlayForm::applyTheme()
 {
-    const Theme& t = DarkTheme() ? kDark : kLight;
+    const PlayTheme& t = DarkTheme() ? kPlayDark : kPlayLight;
     canvas_->setTheme(t);
     diagrams_->setTheme(t);
-    QPalette pal = StatusLine->palette();
-    pal.setColor(QPalette::Window, t.paper);
-    pal.setColor(QPalette::WindowText, t.ink);
-    StatusLine->setAutoFillBackground(true);
-    StatusLine->setPalette(pal);
+    // The whole window takes the theme: menu bar and its menus, scroll bar, status line.
+    QPalette pal = DarkTheme() ? QPalette(t.paper) : QApplication::palette(this);
+    if (DarkTheme()) {
+        for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase})
+            pal.setColor(role, t.paper);
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            pal.setColor(role, t.ink);
+        pal.setColor(QPalette::Light, t.paper.lighter(160));
+        pal.setColor(QPalette::Midlight, t.paper.lighter(130));
+        pal.setColor(QPalette::Mid, t.paper.lighter(200));
+        pal.setColor(QPalette::Dark, t.paper.darker(150));
+        pal.setColor(QPalette::Shadow, Qt::black);
+        pal.setColor(QPalette::Highlight, t.chords.darker(160));
+        pal.setColor(QPalette::HighlightedText, t.ink);
+    }
+    setPalette(pal);
+    for (QMenu* m : MainMenu1->findChildren<QMenu*>())
+        m->setPalette(pal);
+    QPalette status = pal;
+    status.setColor(QPalette::Window, t.paper);
+    status.setColor(QPalette::WindowText, t.ink);
+    StatusLine->setPalette(status);
 }
 
 void TPlayForm::refresh()
 {
-    const std::string shapes = song::ShapesText(text_, state_.shift, state_.capo);
-    const song::AnalysedSong analysed = song::Analyse(shapes);
-    std::vector<PlayCanvas::Line> lines;
-    lines.reserve(analysed.lines.size());
-    for (const song::SongLine& l : analysed.lines)
-        lines.push_back(PlayCanvas::Line{ToQ(l.body), l.kind, static_cast<int>(l.labelEnd)});
-    canvas_->setLines(std::move(lines), song::ColumnBreak(analysed));
-
-    const chords::Notation notation = song::TonalityOf(analysed).notation;
+    // The stored song was read once when it opened; moving it reads nothing again.
+    played_ = song::Played(text_.Analysed(), state_.shift, state_.capo);
+    canvas_->setSong(played_.shapes);
     QStringList names;
     std::vector<std::optional<chords::Shape>> diagrams;
-    for (const std::string& name : song::DistinctChords(analysed)) {
+    for (const std::string& name : played_.chords) {
         names << ToQ(name);
-        diagrams.push_back(chords::ShapeOf(name, notation));
+        diagrams.push_back(chords::ShapeOf(name, played_.notation));
     }
     diagrams_->setChords(names, std::move(diagrams));
-    soundingKey_ = ToQ(song::KeyOf(state_.capo == 0 ? shapes : song::ShapesText(text_, state_.shift, 0)));
-    shapesKey_ = ToQ(song::KeyOf(shapes));
     updateStatus();
     tellPlace();
 }
@@ -673,24 +587,62 @@ void TPlayForm::tellPlace()
 
 void TPlayForm::updateStatus()
 {
+    // Key and capo first: what a player looks for.
+    const QString sounding = ToQ(played_.soundingKey);
+    const QString shapes = ToQ(played_.shapesKey);
     QStringList parts;
-    parts << ToQ(group_);
+    if (state_.capo > 0) {
+        if (!sounding.isEmpty())
+            parts << QStringLiteral("Звучит: ") + sounding;
+        parts << QStringLiteral("Каподастр ") + QString::number(state_.capo);
+        if (!shapes.isEmpty())
+            parts << QStringLiteral("Аппликатуры: ") + shapes;
+    } else if (!sounding.isEmpty()) {
+        parts << QStringLiteral("Тональность: ") + sounding;
+    }
     if (state_.shift != 0)
         parts << QStringLiteral("Тон: ") + signedNumber(state_.shift);
-    if (state_.capo > 0) {
-        if (!soundingKey_.isEmpty())
-            parts << QStringLiteral("Звучит: ") + soundingKey_;
-        parts << QStringLiteral("Каподастр ") + QString::number(state_.capo);
-        if (!shapesKey_.isEmpty())
-            parts << QStringLiteral("Аппликатуры: ") + shapesKey_;
-    } else if (!soundingKey_.isEmpty()) {
-        parts << QStringLiteral("Тональность: ") + soundingKey_;
+    parts << ToQ(group_);
+    if (!set_.empty()) {
+        QString place = QStringLiteral("%1 из %2").arg(setAt_ + 1).arg(set_.size());
+        if (setAt_ + 1 < set_.size())
+            place += QStringLiteral(" · Далее: ") + ToQ(set_[setAt_ + 1].group) + QStringLiteral(" - ")
+                     + ToQ(set_[setAt_ + 1].title);
+        parts << place;
     }
     parts << QStringLiteral("Прокрутка: ") + QString::number(state_.speed)
                  + (scrolling_ ? QStringLiteral(", идёт") : QString());
     parts << QStringLiteral("Шрифт: ") + QString::number(state_.fontSize);
+    if (!note_.isEmpty())
+        parts << note_;
     StatusLine->setText(parts.join(QStringLiteral(" · ")));
 }
+
+void TPlayForm::savePdf()
+{
+    FileDialogSettings settings;
+    settings.filter = QStringLiteral("Песенник PDF|*.pdf");
+    settings.initialDir = FromFileName(catalogue_.AppDir);
+    settings.fileName = ToQ(song::FileStem(FromQ(title_))) + QStringLiteral(".pdf");
+    std::optional<QString> path = prompts_.SaveFile(this, settings);
+    if (!path || path->isEmpty())
+        return;
+    if (!path->endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        *path += QStringLiteral(".pdf");
+    song::Song song;
+    song.group = group_;
+    song.title = FromQ(title_);
+    song.text = text_.Text();
+    WriteShowingFailure(prompts_, this, [&] {
+        paint::WriteSongbookPdf(ToFileName(*path), group_, {song}, true, {{state_.shift, state_.capo}});
+    });
+}
+
+std::vector<int> TPlayForm::FullyVisibleLines() const { return canvas_->fullyVisible(); }
+
+bool TPlayForm::WrapShown() const { return Wrap1->isChecked(); }
+
+int TPlayForm::ColumnChars() const { return canvas_->columnChars(); }
 
 QString TPlayForm::StatusText() const { return StatusLine->text(); }
 

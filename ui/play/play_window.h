@@ -4,6 +4,7 @@
 // Room ui/play/: takes the catalogue (songs, play settings, sets), the prompts and the main list
 // (ui/common/main_list.h) for its listed group; it never reaches the main window.
 
+#include "song/played.h"
 #include "store/play_settings.h"
 #include "store/set_list.h"
 
@@ -12,8 +13,10 @@
 #include <QRect>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -68,6 +71,13 @@ public:
     double ScrollEnd() const;
     // One step of auto-scroll as though `ms` milliseconds had passed.
     void ScrollStep(double ms);
+    // The lines (indexes into ShownLines) wholly on the screen now.
+    std::vector<int> FullyVisibleLines() const;
+    bool WrapShown() const;
+    // How many characters a line of one column holds at the font.
+    int ColumnChars() const;
+    // Auto-scroll waits after a move by hand.
+    bool HandPaused() const { return handPausedUntil_ > 0; }
 
     QMenuBar* MainMenu1 = nullptr;
     QLabel* StatusLine = nullptr;
@@ -93,6 +103,9 @@ public:
     QAction* Smaller1 = nullptr;
     QAction* FullScreen1 = nullptr;
     QAction* Dark1 = nullptr;
+    QAction* Wrap1 = nullptr;     // "Переносить строки"
+    QAction* FitWidth1 = nullptr; // "Вписать по ширине"
+    QAction* SongPdf1 = nullptr;  // the song as played, as a PDF songbook
 
 signals:
     // Where the player is, for the phones that follow: the song (group and title in 1251), its shift
@@ -112,6 +125,13 @@ private:
     void setSpeed(int speed);
     void toggleScrolling();
     void page(int direction);
+    // A move by hand (keys, wheel, drag): auto-scroll waits, then goes on.
+    void byHand(const std::function<void()>& move);
+    void chooseCapo();
+    void fitWidth();
+    void savePdf();
+    void keepView();
+    void applyStatusFont();
     void otherSong(int direction);
     void toggleFullScreen();
     void applyTheme();
@@ -136,9 +156,9 @@ private:
     QStringList titles_;
     std::vector<store::SetSong> set_; // the set walked, when one is
     size_t setAt_ = 0;
-    std::string text_;
-    QString soundingKey_;
-    QString shapesKey_;
+    song::HeldSong text_;       // the stored song, read once when it opens
+    song::PlayedSong played_;   // moved by the shift, in the capo's shapes
+    QString note_;              // a word for the status line until the next change
     bool scrolling_ = false;
     QTimer* timer_ = nullptr;
     QElapsedTimer clock_;

@@ -335,7 +335,8 @@ void TSetsForm::exportSet()
     const bool diagrams = !option || option->isChecked();
     WriteShowingFailure(prompts_, this, [&] {
         if (pdf)
-            paint::WriteSongbookPdf(ToFileName(*path), name, songs, diagrams);
+            paint::WriteSongbookPdf(ToFileName(*path), name, songs, diagrams,
+                                    exchange::PlayedAsKept(songs, catalogue_.Play()));
         else
             store::WriteFileAtomically(ToFileName(*path), exchange::SetTextFileBytes(name, songs));
     });
