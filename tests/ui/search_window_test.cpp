@@ -78,7 +78,8 @@ TEST_F(SearchWindow, FindComesAfterDeleteInTheActionMenuOnCtrlF)
                                   "Исполнение|F5", "-",
                                   "Переименовать группу...|F2", "Удалить группу...|Shift+Del", "Объединить группы...|",
                                   "Перенести в группу...|", "-", "Сборники...|F7", "В сборник...|Ctrl+B",
-                                  "В избранное|Ctrl+Shift+B", "-", "Песни на телефонах...|F8"}));
+                                  "В избранное|Ctrl+Shift+B", "-", "Песни на телефонах...|F8",
+                                  "Вставить песню|Ctrl+Shift+V"}));
 }
 
 TEST_F(SearchWindow, TypingAndEnterTakeTheMainWindowIntoTheGroupWithTheSongSelected)

@@ -131,12 +131,12 @@ void TForm1::buildWindow()
     NPlay = item(menu1, "NPlay", QStringLiteral("Исполнение"), QKeySequence(Qt::Key_F5), {}, &TForm1::NPlayClick);
     addGroupItems(menu1);
     AddMainSetItems(*this, menu1);
-    NPasteSong = item(menu1, "NPasteSong", QStringLiteral("Вставить песню"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V),
-                      {}, &TForm1::NPasteSongClick);
     menu1->addSeparator();
     NPhones = item(menu1, "NPhones", QStringLiteral("Песни на телефонах..."), QKeySequence(Qt::Key_F8), {},
                    &TForm1::NPhonesClick);
     Phones = new PhonePages(*catalogue_, prompts_, this);
+    NPasteSong = item(menu1, "NPasteSong", QStringLiteral("Вставить песню"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V),
+                      {}, &TForm1::NPasteSongClick);
     QMenu* menu11 = menuBar()->addMenu(QStringLiteral("Обновление"));
     menu11->setObjectName(QStringLiteral("N11"));
     N12 = item(menu11, "N12", QStringLiteral("Установить обновление из файла"), {}, {}, &TForm1::N12Click);
