@@ -60,15 +60,13 @@ TEST(Startup, TheEmptyCatalogueSaysWhatToDoFirstUntilItHasAGroup)
     TempDir dir;
     ScriptedPrompts prompts;
     TForm1 w(prompts, dir.dir());
-    // A panel after the specified four, the whole text within it.
-    ASSERT_EQ(w.StatusBar1->PanelCount(), 5);
-    const QLabel* hint = w.StatusBar1->Panel(4);
+    // Past the specified four panels, the whole text within it.
+    ASSERT_EQ(w.StatusBar1->PanelCount(), 4);
+    const QLabel* hint = w.StatusBar1->findChild<QLabel*>(QStringLiteral("EmptyHint"));
+    ASSERT_TRUE(hint);
     EXPECT_EQ(hint->text().toStdString(), "Каталог пуст: Ctrl+N — новая группа, «Импорт песен...» — песни из файлов");
     EXPECT_LE(QFontMetrics(hint->font()).horizontalAdvance(hint->text()), hint->width());
-    int widths = 0;
-    for (int i = 0; i < w.StatusBar1->PanelCount(); ++i)
-        widths += w.StatusBar1->Panel(i)->width();
-    EXPECT_LE(widths, w.StatusBar1->width());
+    EXPECT_LE(hint->geometry().right(), w.StatusBar1->width());
 
     w.ClientDataSet1.Insert();
     w.ClientDataSet1.FieldByName("Groop").SetAsString("КИНО");

@@ -245,10 +245,11 @@ void TForm1::buildWindow()
     StatusBar1->AddPanel(60, Qt::AlignHCenter, true, QStringLiteral("0"));
     StatusBar1->AddPanel(50, Qt::AlignLeft, false, QStringLiteral("песен."));
     StatusBar1->AddPanel(50, Qt::AlignLeft, true);
-    // The rest of the bar, less the spacing between its five panels and the stretch after them; the
+    // Not a panel (the bar keeps its four): the rest of the bar past them, as the durability mark; the
     // font is made smaller, if need be, until the hint fits.
-    EmptyHint = StatusBar1->AddPanel(570 - (45 + 60 + 50 + 50) - 5 * 2, Qt::AlignLeft, false);
+    EmptyHint = new QLabel(StatusBar1);
     EmptyHint->setObjectName(QStringLiteral("EmptyHint"));
+    EmptyHint->setGeometry(215, 0, 570 - 215 - 4, 19);
     QFont hintFont = StatusBar1->font();
     while (hintFont.pixelSize() > 8 &&
            QFontMetrics(hintFont).horizontalAdvance(kEmptyCatalogueHint) > EmptyHint->width() - 2)
