@@ -104,7 +104,8 @@ TEST_F(GroupCommands, RenameRefusesATakenOrEmptyNameAndStaysOpen)
         retype(rename(d)->XPEdit1, U("  ддт  "));
         click(rename(d)->XPButton1);
         EXPECT_TRUE(d->isVisible());
-        retype(rename(d)->XPEdit1, U("ДД\tТ"));
+        // Typed, a tab would move the focus: a pasted name brings it.
+        rename(d)->XPEdit1->setText(U("ДД\tТ"));
         click(rename(d)->XPButton1);
         EXPECT_TRUE(d->isVisible());
         click(rename(d)->XPButton2);
