@@ -44,7 +44,7 @@ TEST(Startup, FirstStartCreatesTheThreeEmptyTables)
         EXPECT_EQ(w.ListBox1->Count(), 0);
         EXPECT_EQ(w.StatusBar1->Panel(1)->text(), "0");
         EXPECT_EQ(w.CurrentGroup, "no");
-        EXPECT_EQ(w.StatusBar1->Panel(4)->text().toStdString(),
+        EXPECT_EQ(w.StatusBar1->findChild<QLabel*>(QStringLiteral("EmptyHint"))->text().toStdString(),
                   "Каталог пуст: Ctrl+N — новая группа, «Импорт песен...» — песни из файлов");
         w.FormDestroy();
     }
@@ -89,7 +89,7 @@ TEST(Startup, OnlyMissingFilesAreCreatedAndTheCountIsOfAllSongs)
         TForm1 w(prompts, dir.dir());
         EXPECT_EQ(w.ListBox1->Items(), Utf8List({"Алиса", "ДДТ", "Кино"}));
         EXPECT_EQ(w.StatusBar1->Panel(1)->text(), "0");
-        EXPECT_EQ(w.StatusBar1->Panel(4)->text(), "");
+        EXPECT_EQ(w.StatusBar1->findChild<QLabel*>(QStringLiteral("EmptyHint"))->text(), "");
         w.FormDestroy();
     }
     EXPECT_EQ(TempDir::read(dir.file("Groop.xml")), groupsBefore);
