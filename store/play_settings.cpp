@@ -247,8 +247,9 @@ void PlaySettings::DropGroup(const std::string& group)
 void PlaySettings::Replay(std::string_view bytes)
 {
     const auto [op, a] = UnpackSideOp(bytes);
-    auto need = [&a](size_t n) {
-        if (a.size() != n)
+    const auto& args = a; // clang 14 cannot capture a structured binding
+    auto need = [&args](size_t n) {
+        if (args.size() != n)
             throw EngineError("повреждённая запись настроек исполнения");
     };
     switch (op) {

@@ -395,8 +395,9 @@ void SetList::MoveSongs(const std::string& fromGroup, const std::string& toGroup
 void SetList::Replay(std::string_view bytes)
 {
     const auto [op, a] = UnpackSideOp(bytes);
-    auto need = [&a](size_t n) {
-        if (a.size() != n)
+    const auto& args = a; // clang 14 cannot capture a structured binding
+    auto need = [&args](size_t n) {
+        if (args.size() != n)
             unfit();
     };
     switch (op) {
